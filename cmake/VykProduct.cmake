@@ -1,0 +1,64 @@
+# vyk_add_product(ID <id> NAME <catalog name>)
+#
+# Adds the VST3, LV2 and Standalone builds of one product. A product compiles only its
+# creation function (src/plugin/CreatePlugin.cpp with its id) and the framework's thin
+# format wrappers; the processor, the engines and the framework's modules come from the
+# shared libraries.
+function(vyk_add_product)
+    cmake_parse_arguments(ARG "" "ID;NAME" "" ${ARGN})
+
+    if(NOT DEFINED ARG_ID OR NOT ARG_NAME)
+        message(FATAL_ERROR "vyk_add_product needs ID and NAME")
+    endif()
+
+    # Zero-padded id, used in the plug-in code, the bundle id and the target name.
+    if(ARG_ID LESS 10)
+        set(padded "0${ARG_ID}")
+    else()
+        set(padded "${ARG_ID}")
+    endif()
+
+    set(target "VykProduct${padded}")
+
+    # Instruments (55 and up) take MIDI and have no audio input.
+    if(ARG_ID GREATER_EQUAL 55)
+        set(instrument TRUE)
+        set(categories Instrument Synth)
+    else()
+        set(instrument FALSE)
+        set(categories Fx)
+    endif()
+
+    string(TOLOWER "${ARG_NAME}" slug)
+    string(REGEX REPLACE "[^a-z0-9]+" "-" slug "${slug}")
+    string(REGEX REPLACE "^-|-$" "" slug "${slug}")
+
+    set(lv2uri "https://vyk.audio/lv2/${slug}")
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "Vyk ${ARG_NAME}"
+        PLUGIN_NAME "Vyk ${ARG_NAME}"
+        DESCRIPTION "Vyk ${ARG_NAME}"
+        COMPANY_NAME "Vyk Audio"
+        VERSION ${PROJECT_VERSION}
+        PLUGIN_MANUFACTURER_CODE Vyka
+        PLUGIN_CODE "V${padded}p"
+        BUNDLE_ID "audio.vyk.product${padded}"
+        LV2URI "${lv2uri}"
+        FORMATS VST3 LV2 Standalone
+        IS_SYNTH ${instrument}
+        NEEDS_MIDI_INPUT ${instrument}
+        NEEDS_MIDI_OUTPUT FALSE
+        IS_MIDI_EFFECT FALSE
+        EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+        VST3_CATEGORIES ${categories}
+        COPY_PLUGIN_AFTER_BUILD ${VYK_COPY_PLUGINS})
+
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/plugin/CreatePlugin.cpp")
+    target_compile_definitions(${target} PRIVATE VYK_PRODUCT_ID=${ARG_ID})
+    # Every wrapper sees the same LV2 URI (Debian's framework warns where it is missing).
+    target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${lv2uri}")
+    target_link_libraries(${target} PRIVATE vykplugin)
+
+    set_property(GLOBAL APPEND PROPERTY VYK_PRODUCT_TARGETS ${target})
+endfunction()

@@ -1,0 +1,233 @@
+#include "Processor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vykplugin
+{
+namespace
+{
+/** One step of a 15 ms one-pole. In float the plain update stalls a little short of its
+    target; once a step no longer moves the value, the target is taken, so a settled
+    smoother sits exactly on it. */
+inline float smoothTowards (float current, float target, float coefficient) noexcept
+{
+    const float next = current + (target - current) * coefficient;
+    return next == current ? target : next;
+}
+
+inline float cleanOutput (float x) noexcept
+{
+    return std::isfinite (x) ? x : 0.0f;
+}
+} // namespace
+
+void Processor::prepareToPlay (double newSampleRate, int)
+{
+    // A rate that is not a positive number is read as the engine reads it, so the smoothing
+    // coefficient stays finite.
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    publishedSampleRate.store (sampleRate);
+
+    engine->prepare (sampleRate);
+    setLatencySamples (engine->latencySamples());
+
+    const int latency = engine->latencySamples();
+    const auto length = static_cast<std::size_t> (latency + 1 > 0 ? latency + 1 : 1);
+    dryDelayLeft.assign (length, 0.0f);
+    dryDelayRight.assign (length, 0.0f);
+    dryWriteIndex = 0;
+
+    std::array<float, maxParameters> snapshot {};
+    takeParameterSnapshot (snapshot);
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+        smoothedValues[static_cast<size_t> (i)] = snapshot[static_cast<size_t> (i)];
+
+    smoothingCoefficient = static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * 0.015)));
+    wetMix = bypassValue->load (std::memory_order_relaxed) > 0.5f ? 0.0f : 1.0f;
+
+    noteHeld.fill (false);
+    noteSustained.fill (false);
+    sustainPedal = false;
+    engine->allNotesOff();
+    keyboardState.reset();
+}
+
+void Processor::takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const
+{
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+    {
+        // A host or a restored state can deliver NaN; it must not stick in the smoother.
+        const float value = rawValues[static_cast<size_t> (i)]->load (std::memory_order_relaxed);
+        snapshot[static_cast<size_t> (i)] = std::isfinite (value) ? value : descriptor.parameters[i].defaultValue;
+    }
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processCycle (buffer, midi, false);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processCycle (buffer, midi, true);
+}
+
+void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool forcedBypass)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (buffer.getNumChannels() == 0)
+        return;
+
+    const int numFrames = buffer.getNumSamples();
+    const bool instrument = vyksuite::isInstrument (productId);
+
+    if (instrument)
+    {
+        buffer.clear();
+        keyboardState.processNextMidiBuffer (midi, 0, numFrames, true);
+    }
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    const bool bypassed = forcedBypass || bypassValue->load (std::memory_order_relaxed) > 0.5f;
+    const float wetTarget = bypassed ? 0.0f : 1.0f;
+
+    std::array<float, maxParameters> snapshot {};
+    takeParameterSnapshot (snapshot);
+
+    const int count = descriptor.parameterCount;
+    const bool spectrum = vyksuite::feedsSpectrum (productId);
+    const std::size_t dryLength = dryDelayLeft.size();
+
+    auto nextEvent = midi.cbegin();
+    const auto endEvent = midi.cend();
+
+    float peakIn = 0.0f, peakOut = 0.0f;
+
+    for (int n = 0; n < numFrames; ++n)
+    {
+        if (instrument)
+        {
+            for (; nextEvent != endEvent && (*nextEvent).samplePosition <= n; ++nextEvent)
+                handleMidiEvent ((*nextEvent).getMessage());
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto& s = smoothedValues[static_cast<size_t> (i)];
+            s = smoothTowards (s, snapshot[static_cast<size_t> (i)], smoothingCoefficient);
+        }
+
+        const float xL = left[n];
+        const float xR = right != nullptr ? right[n] : xL;
+        peakIn = std::max (peakIn, std::max (std::abs (xL), std::abs (xR)));
+
+        dryDelayLeft[dryWriteIndex] = xL;
+        dryDelayRight[dryWriteIndex] = xR;
+        const std::size_t next = (dryWriteIndex + 1) % dryLength;
+        float dryL = dryDelayLeft[next];
+        float dryR = dryDelayRight[next];
+        if (engine->latencySamples() == 0)
+        {
+            dryL = xL;
+            dryR = xR;
+        }
+
+        float yL = xL, yR = xR;
+        engine->process (&yL, &yR, smoothedValues.data());
+
+        wetMix = smoothTowards (wetMix, wetTarget, smoothingCoefficient);
+        const float outL = cleanOutput ((yL - dryL) * wetMix + dryL);
+        const float outR = cleanOutput ((yR - dryR) * wetMix + dryR);
+
+        left[n] = outL;
+        if (right != nullptr)
+            right[n] = outR;
+
+        if (spectrum)
+        {
+            const auto write = fifoWrite.load (std::memory_order_relaxed);
+            if (write - fifoRead.load (std::memory_order_acquire) <= spectrumFifoSize - 1)
+            {
+                spectrumFifo[write % spectrumFifoSize] = { outL, outR };
+                fifoWrite.store (write + 1, std::memory_order_release);
+            }
+        }
+
+        if (++sampleCounter % 8 == 0)
+        {
+            const auto slot = waveformWrite.load (std::memory_order_relaxed);
+            waveform[slot % waveformSize].store (outL, std::memory_order_relaxed);
+            waveformWrite.store (slot + 1, std::memory_order_relaxed);
+        }
+
+        dryWriteIndex = next;
+        peakOut = std::max (peakOut, std::max (std::abs (outL), std::abs (outR)));
+    }
+
+    inputPeak.store (peakIn);
+    outputPeak.store (peakOut);
+    gainReduction.store (engine->gainReductionDb());
+    for (int b = 0; b < 4; ++b)
+        bandGains[static_cast<size_t> (b)].store (engine->bandGainDb (b));
+
+    midi.clear();
+}
+
+void Processor::handleMidiEvent (const juce::MidiMessage& message)
+{
+    // A malformed message can carry a note number above 127; it addresses no key.
+    const bool noteInRange = message.getNoteNumber() >= 0 && message.getNoteNumber() < 128;
+
+    if (message.isNoteOn())
+    {
+        if (! noteInRange)
+            return;
+        const int note = message.getNoteNumber();
+        noteHeld[static_cast<size_t> (note)] = true;
+        noteSustained[static_cast<size_t> (note)] = false;
+        engine->noteOn (note, static_cast<float> (message.getVelocity()) / 127.0f);
+    }
+    else if (message.isNoteOff (true))
+    {
+        if (! noteInRange)
+            return;
+        const int note = message.getNoteNumber();
+        noteHeld[static_cast<size_t> (note)] = false;
+        if (sustainPedal)
+            noteSustained[static_cast<size_t> (note)] = true;
+        else
+            engine->noteOff (note);
+    }
+    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    {
+        engine->allNotesOff();
+        noteHeld.fill (false);
+        noteSustained.fill (false);
+        sustainPedal = false;
+    }
+    else if (message.isPitchWheel())
+    {
+        const auto value = static_cast<float> (message.getPitchWheelValue() - 8192);
+        engine->setPitchBend (value * (1.0f / 8192.0f) * 2.0f);
+    }
+    else if (message.isController() && message.getControllerNumber() == 64)
+    {
+        sustainPedal = message.getControllerValue() > 63;
+        if (! sustainPedal)
+        {
+            for (int note = 0; note < 128; ++note)
+            {
+                if (noteSustained[static_cast<size_t> (note)] && ! noteHeld[static_cast<size_t> (note)])
+                {
+                    engine->noteOff (note);
+                    noteSustained[static_cast<size_t> (note)] = false;
+                }
+            }
+        }
+    }
+}
+} // namespace vykplugin

@@ -1,0 +1,110 @@
+#include "Processor.h"
+
+#include "../engines/EngineFactory.h"
+
+namespace vykplugin
+{
+juce::AudioProcessor::BusesProperties Processor::busesFor (ProductId id)
+{
+    BusesProperties buses;
+    if (vyksuite::hasInputBus (id))
+        buses = buses.withInput ("Input", juce::AudioChannelSet::stereo(), true);
+    return buses.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+Processor::Processor (ProductId id) : Processor (id, makeEngine (id))
+{
+}
+
+Processor::Processor (ProductId id, std::unique_ptr<Engine> engineToUse)
+    : juce::AudioProcessor (busesFor (id)),
+      engine (std::move (engineToUse)),
+      dryDelayLeft (1, 0.0f),
+      dryDelayRight (1, 0.0f),
+      productId (id),
+      descriptor (vyksuite::describeProduct (id)),
+      parameterState (*this, nullptr, "VykState", createParameterLayout (id))
+{
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+        rawValues[static_cast<size_t> (i)] = parameterState.getRawParameterValue (descriptor.parameters[i].id);
+
+    bypassValue = parameterState.getRawParameterValue ("bypass");
+}
+
+Processor::~Processor() = default;
+
+const juce::String Processor::getName() const
+{
+    return juce::String ("Vyk ") + descriptor.name;
+}
+
+void Processor::releaseResources()
+{
+    engine->allNotesOff();
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    return vyksuite::tailLengthSeconds (productId);
+}
+
+bool Processor::acceptsMidi() const
+{
+    return vyksuite::isInstrument (productId);
+}
+
+bool Processor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameterState.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Processor::hasEditor() const
+{
+    return true;
+}
+
+int Processor::getNumPrograms()
+{
+    return 1;
+}
+
+int Processor::getCurrentProgram()
+{
+    return 0;
+}
+
+void Processor::setCurrentProgram (int)
+{
+}
+
+const juce::String Processor::getProgramName (int)
+{
+    return "Default";
+}
+
+void Processor::changeProgramName (int, const juce::String&)
+{
+}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    if (output != juce::AudioChannelSet::stereo() && output != juce::AudioChannelSet::mono())
+        return false;
+
+    if (vyksuite::isInstrument (productId))
+        return true;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+} // namespace vykplugin

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "../catalog/Catalog.h"
+#include "../engines/Engine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vykplugin
+{
+using vyksuite::ProductDescriptor;
+using vyksuite::ProductId;
+
+/** The host-facing audio processor. One class serves every product of the suite: the
+    product id selects the catalog record, the engine, the buses and the host parameters. */
+class Processor : public juce::AudioProcessor
+{
+public:
+    static constexpr int maxParameters = ProductDescriptor::maxParameters;
+    static constexpr std::uint32_t spectrumFifoSize = 16384;
+    static constexpr std::uint32_t waveformSize = 256;
+
+    explicit Processor (ProductId id);
+
+    /** Runs the given engine instead of the product's own; lets tests watch what the
+        processing cycle hands to an engine. */
+    Processor (ProductId id, std::unique_ptr<Engine> engineToUse);
+
+    ~Processor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double newSampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The complete user state: every host parameter and the product id. */
+    juce::ValueTree buildStateTree();
+
+    /** Smoothed value handed to the engine for catalog parameter i. */
+    float getSmoothedValue (int index) const { return smoothedValues[static_cast<size_t> (index)]; }
+
+    /** Smoothed wet amount of the bypass crossfade: 1 fully processed, 0 fully dry. */
+    float getWetMix() const { return wetMix; }
+
+    double getCurrentSampleRate() const { return sampleRate; }
+
+private:
+    static BusesProperties busesFor (ProductId id);
+    void processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool forcedBypass);
+    void handleMidiEvent (const juce::MidiMessage& message);
+    void takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const;
+
+    std::unique_ptr<Engine> engine;
+    std::array<std::atomic<float>*, maxParameters> rawValues {};
+    std::array<float, maxParameters> smoothedValues {};
+    std::atomic<float>* bypassValue = nullptr;
+    float smoothingCoefficient = 0.001f;
+    float wetMix = 1.0f;
+    std::vector<float> dryDelayLeft, dryDelayRight;
+    std::size_t dryWriteIndex = 0;
+    std::array<bool, 128> noteHeld {};
+    std::array<bool, 128> noteSustained {};
+    bool sustainPedal = false;
+    double sampleRate = 48000.0;
+
+public:
+    double cabinetRate = 48000.0;
+    std::vector<float> cabinetImpulse;
+
+    /** Output frames for the spectrum view: written by the audio thread, consumed by the
+        view, which advances fifoRead. Frames are dropped, never overwritten, when full. */
+    std::array<std::array<float, 2>, spectrumFifoSize> spectrumFifo {};
+    std::atomic<std::uint32_t> fifoWrite { 0 };
+    std::atomic<std::uint32_t> fifoRead { 0 };
+    std::atomic<double> publishedSampleRate { 48000.0 };
+    std::array<std::atomic<float>, 4> bandGains {};
+
+    const ProductId productId;
+    const ProductDescriptor descriptor;
+    juce::AudioProcessorValueTreeState parameterState;
+    juce::MidiKeyboardState keyboardState;
+
+    /** Published once per block for the meters (linear peaks, reduction in dB). */
+    std::atomic<float> inputPeak { 0.0f };
+    std::atomic<float> outputPeak { 0.0f };
+    std::atomic<float> gainReduction { 0.0f };
+
+    /** Every 8th left output sample; the oldest sits at waveformWrite modulo 256. */
+    std::array<std::atomic<float>, waveformSize> waveform {};
+    std::atomic<std::uint32_t> waveformWrite { 0 };
+
+private:
+    std::uint32_t sampleCounter = 0;
+
+public:
+    juce::String cabinetName { "Original procedural cabinet" };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};
+
+/** One float host parameter per catalog parameter, then "bypass". */
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (ProductId id);
+} // namespace vykplugin
