@@ -99,6 +99,12 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     takeParameterSnapshot (snapshot);
 
     const int count = descriptor.parameterCount;
+
+    // A smoother sitting on its target stays there exactly, so a block whose values have all
+    // settled skips the per-frame smoothing.
+    bool settling = false;
+    for (int i = 0; i < count; ++i)
+        settling = settling || smoothedValues[static_cast<size_t> (i)] != snapshot[static_cast<size_t> (i)];
     const bool spectrum = vyksuite::feedsSpectrum (productId);
     const std::size_t dryLength = dryDelayLeft.size();
 
@@ -115,10 +121,13 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
                 handleMidiEvent ((*nextEvent).getMessage());
         }
 
-        for (int i = 0; i < count; ++i)
+        if (settling)
         {
-            auto& s = smoothedValues[static_cast<size_t> (i)];
-            s = smoothTowards (s, snapshot[static_cast<size_t> (i)], smoothingCoefficient);
+            for (int i = 0; i < count; ++i)
+            {
+                auto& s = smoothedValues[static_cast<size_t> (i)];
+                s = smoothTowards (s, snapshot[static_cast<size_t> (i)], smoothingCoefficient);
+            }
         }
 
         const float xL = left[n];

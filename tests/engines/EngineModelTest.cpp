@@ -59,7 +59,7 @@ TEST (EngineModel, NonInstrumentFamiliesIgnoreNotesAndBend)
             EXPECT_EQ (l1, l2);
             EXPECT_EQ (r1, r2);
         }
-        EXPECT_EQ (noted->gainReductionDb(), 0.0f) << id;
+        EXPECT_EQ (noted->gainReductionDb(), plain->gainReductionDb()) << id;
     }
 }
 

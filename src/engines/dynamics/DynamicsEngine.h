@@ -1,33 +1,80 @@
 #pragma once
 
 #include "../../catalog/Catalog.h"
+#include "BiquadSection.h"
+#include "DeEsser.h"
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace vyksuite
 {
 /** Signal processor of the dynamics family (product ids 20 and below). One class serves
-    every product of the family and selects the algorithm by product id. */
+    every product of the family: it holds the state of all of them and selects the
+    algorithm by product id on every frame. */
 class DynamicsEngine
 {
 public:
+    static constexpr int numSlots = 16;
+
     explicit DynamicsEngine (ProductId id);
 
+    /** Adopts the sample rate (44100 for one that is not finite or below 8000) and resets
+        all processing state. */
     void prepare (double newSampleRate);
-    void process (float* left, float* right, const float* values);
 
-    float bandGainDb (int band) const;
-    int latencySamples() const { return maxLookaheadSamples; }
-    float gainReductionDb() const { return reductionDb; }
+    /** Processes one stereo frame in place. values holds the parameter values in catalog
+        order (null: every parameter at its default). */
+    void process (float* left, float* right, const float* values) noexcept;
 
-    double getSampleRate() const { return sampleRate; }
+    /** Band meter value; the band is clamped to 0..3. */
+    float bandGainDb (int band) const noexcept;
+    int latencySamples() const noexcept { return maxLookaheadSamples; }
+    float gainReductionDb() const noexcept { return reductionDb; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    ProductId getProductId() const noexcept { return productId; }
+
+    /** Runs a stereo frame through both sections of a filter slot, designed with the given
+        key at the engine's sample rate. */
+    void filterStereo (int slot, FilterType type, double frequency, double q, double gainDb, float& left, float& right) noexcept;
 
 private:
+    /** What a product's algorithm hands back to the frame. */
+    struct Wet
+    {
+        float left, right;
+        float mix;        ///< dry/wet mix factor, 0..1
+        float reduction;  ///< gain reduction in dB for the meter
+    };
+
+    void resetState() noexcept;
+    Wet processDeEsser (const float* p, float xL, float xR) noexcept;
+
+    // The record, in this order: identity, rate, the per-product state of the family.
     ProductId productId;
     ProductDescriptor descriptor;
     double sampleRate = 44100.0;
-    int maxLookaheadSamples = 0;
+    double lfoPhase = 0.0;
+    std::int32_t maxLookaheadSamples = 0;
+    std::int32_t holdCounter = 0;
+    bool gateOpen = false;
+    std::uint64_t frameCounter = 0;
     float reductionDb = 0.0f;
+    float feedbackPeak = 0.0f;
     std::array<float, 4> bandGains {};
+    std::array<FilterSlot, numSlots> filters {};
+    std::array<float, 8> envelopes {};
+    std::array<float, 8> gains {};
+    std::array<float, 4> crossoverStates {};
+    std::array<std::array<double, 4>, 2> ladderStages {};
+    std::array<float, 2> previousInput {};
+    std::array<double, 2> decimatorStates {};
+    std::vector<std::array<float, 2>> lookaheadRing;
+    std::vector<float> peakTree;
+    std::size_t peakTreeLeaves = 1;
+
+    DeEsserCache deEsserCache;
 };
 } // namespace vyksuite
