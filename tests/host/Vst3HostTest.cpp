@@ -166,6 +166,32 @@ TEST (Vst3Host, ProcessesABlock)
     instance->releaseResources();
 }
 
+TEST (Vst3Host, DeEssesASibilantTone)
+{
+    auto instance = loadInstance (48000.0, 480);
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 480);
+
+    // A tone at the band centre, well above the threshold: turned down by the 9 dB range.
+    juce::AudioBuffer<float> buffer (2, 480);
+    float settledPeak = 0.0f;
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int n = 0; n < 480; ++n)
+        {
+            const auto t = static_cast<float> (block * 480 + n) / 48000.0f;
+            const float x = 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 6500.0f * t);
+            buffer.setSample (0, n, x);
+            buffer.setSample (1, n, x);
+        }
+        juce::MidiBuffer midi;
+        instance->processBlock (buffer, midi);
+        if (block >= 50)
+            settledPeak = std::max (settledPeak, buffer.getMagnitude (0, 0, 480));
+    }
+    EXPECT_NEAR (settledPeak, 0.5f * std::pow (10.0f, -9.0f / 20.0f), 0.004f);
+}
+
 TEST (Vst3Host, StateRoundTrip)
 {
     auto first = loadInstance();
