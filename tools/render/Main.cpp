@@ -1,0 +1,78 @@
+// vyk-render: runs a Vyk product's processor over an audio file, the same code a host runs.
+#include "Renderer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+int fail (const juce::String& message, int code = 1)
+{
+    std::cerr << "vyk-render: error: " << message << std::endl;
+    return code;
+}
+
+juce::String dbfs (float peak)
+{
+    return peak > 0.0f ? juce::String (20.0 * std::log10 (static_cast<double> (peak)), 1) + " dBFS" : "silent";
+}
+
+void drawProgress (double fraction)
+{
+    const int width = 40;
+    const int filled = static_cast<int> (fraction * width + 0.5);
+    std::cerr << "\r[" << std::string (static_cast<size_t> (filled), '#') << std::string (static_cast<size_t> (width - filled), '-')
+              << "] " << static_cast<int> (fraction * 100.0 + 0.5) << "%" << std::flush;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // The parameter state needs the framework's message machinery, as in a host.
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    juce::String error;
+    const auto options = vykrender::parseRenderArguments (arguments, error);
+    if (! options)
+        return fail (error + " (see vyk-render --help)", 2);
+
+    if (options->help)
+    {
+        std::cout << vykrender::usageText();
+        return 0;
+    }
+    if (options->listParameters)
+    {
+        std::cout << vykrender::describeParameters (options->productId);
+        return 0;
+    }
+
+    const bool showProgress = ! options->quiet && isatty (STDERR_FILENO) != 0;
+    vykrender::RenderSummary summary;
+    const bool ok = vykrender::renderFile (*options, summary, error, showProgress ? drawProgress : std::function<void (double)> {});
+    if (showProgress)
+        std::cerr << "\r" << std::string (50, ' ') << "\r" << std::flush;
+    if (! ok)
+        return fail (error);
+
+    if (! options->quiet)
+    {
+        const double speed = summary.processingSeconds > 0.0 ? summary.durationSeconds / summary.processingSeconds : 0.0;
+        std::cout << "Rendered " << options->input.getFileName() << " -> " << options->output.getFullPathName() << "\n"
+                  << "  duration     " << juce::String (summary.durationSeconds, 2) << " s ("
+                  << (summary.channels == 1 ? "mono" : "stereo") << ", " << summary.sampleRate << " Hz)\n"
+                  << "  speed        " << juce::String (speed, 1) << " x real time\n"
+                  << "  input peak   " << dbfs (summary.inputPeak) << "\n"
+                  << "  output peak  " << dbfs (summary.outputPeak) << "\n"
+                  << "  reduction    mean " << juce::String (summary.meanReductionDb, 2) << " dB, max "
+                  << juce::String (summary.maxReductionDb, 2) << " dB" << std::endl;
+    }
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <functional>
+
+namespace vykrender
+{
+/** What a finished render reports. */
+struct RenderSummary
+{
+    double durationSeconds = 0.0;
+    double processingSeconds = 0.0;
+    float inputPeak = 0.0f, outputPeak = 0.0f;  ///< linear
+    double meanReductionDb = 0.0, maxReductionDb = 0.0;
+    int channels = 0;
+    double sampleRate = 0.0;
+};
+
+/** The product's parameters, one line each: id, name, range, default, unit. */
+juce::String describeParameters (int productId);
+
+/** Runs the product's Processor over the input file as a host would and writes the result.
+    On failure returns false with one line in error, and leaves no output behind. progress is
+    called now and then with the fraction done. */
+bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::String& error,
+                 const std::function<void (double)>& progress = {});
+} // namespace vykrender
