@@ -106,7 +106,18 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     for (int i = 0; i < count; ++i)
         settling = settling || smoothedValues[static_cast<size_t> (i)] != snapshot[static_cast<size_t> (i)];
     const bool spectrum = vyksuite::feedsSpectrum (productId);
+
+    // The loop works on local copies of the members it advances: the engine call in the
+    // middle is opaque to the compiler, which would otherwise reload them every frame.
+    Engine& eng = *engine;
+    float* const smoothed = smoothedValues.data();
+    float* const dryLeft = dryDelayLeft.data();
+    float* const dryRight = dryDelayRight.data();
     const std::size_t dryLength = dryDelayLeft.size();
+    const float coefficient = smoothingCoefficient;
+    std::size_t writeIndex = dryWriteIndex;
+    std::uint32_t counter = sampleCounter;
+    float wet = wetMix;
 
     auto nextEvent = midi.cbegin();
     const auto endEvent = midi.cend();
@@ -124,33 +135,30 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         if (settling)
         {
             for (int i = 0; i < count; ++i)
-            {
-                auto& s = smoothedValues[static_cast<size_t> (i)];
-                s = smoothTowards (s, snapshot[static_cast<size_t> (i)], smoothingCoefficient);
-            }
+                smoothed[i] = smoothTowards (smoothed[i], snapshot[static_cast<size_t> (i)], coefficient);
         }
 
         const float xL = left[n];
         const float xR = right != nullptr ? right[n] : xL;
         peakIn = std::max (peakIn, std::max (std::abs (xL), std::abs (xR)));
 
-        dryDelayLeft[dryWriteIndex] = xL;
-        dryDelayRight[dryWriteIndex] = xR;
-        const std::size_t next = (dryWriteIndex + 1) % dryLength;
-        float dryL = dryDelayLeft[next];
-        float dryR = dryDelayRight[next];
-        if (engine->latencySamples() == 0)
+        dryLeft[writeIndex] = xL;
+        dryRight[writeIndex] = xR;
+        const std::size_t next = writeIndex + 1 == dryLength ? 0 : writeIndex + 1;
+        float dryL = dryLeft[next];
+        float dryR = dryRight[next];
+        if (eng.latencySamples() == 0)
         {
             dryL = xL;
             dryR = xR;
         }
 
         float yL = xL, yR = xR;
-        engine->process (&yL, &yR, smoothedValues.data());
+        eng.process (&yL, &yR, smoothed);
 
-        wetMix = smoothTowards (wetMix, wetTarget, smoothingCoefficient);
-        const float outL = cleanOutput ((yL - dryL) * wetMix + dryL);
-        const float outR = cleanOutput ((yR - dryR) * wetMix + dryR);
+        wet = smoothTowards (wet, wetTarget, coefficient);
+        const float outL = cleanOutput ((yL - dryL) * wet + dryL);
+        const float outR = cleanOutput ((yR - dryR) * wet + dryR);
 
         left[n] = outL;
         if (right != nullptr)
@@ -166,16 +174,20 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
             }
         }
 
-        if (++sampleCounter % 8 == 0)
+        if (++counter % 8 == 0)
         {
             const auto slot = waveformWrite.load (std::memory_order_relaxed);
             waveform[slot % waveformSize].store (outL, std::memory_order_relaxed);
             waveformWrite.store (slot + 1, std::memory_order_relaxed);
         }
 
-        dryWriteIndex = next;
+        writeIndex = next;
         peakOut = std::max (peakOut, std::max (std::abs (outL), std::abs (outR)));
     }
+
+    dryWriteIndex = writeIndex;
+    sampleCounter = counter;
+    wetMix = wet;
 
     inputPeak.store (peakIn);
     outputPeak.store (peakOut);

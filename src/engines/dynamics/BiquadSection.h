@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vyksuite
 {
@@ -49,12 +50,24 @@ struct BiquadSection
         good; clearing it lets the section recover with the next normal sample. */
     void clearIfNotFinite() noexcept
     {
-        if (! std::isfinite (z1) || ! std::isfinite (z2))
+        // One test for the common case: the difference of a finite number with itself is 0.
+        if ((z1 - z1) + (z2 - z2) != 0.0)
             z1 = z2 = 0.0;
     }
 
 private:
-    static double flush (double v) noexcept { return (v < 1.0e-25 && v > -1.0e-25) ? 0.0 : v; }
+    /** v, or exactly 0 when its magnitude is below 1e-25; without a branch, since states
+        of decaying audio cross the limit at unpredictable moments. */
+    static double flush (double v) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        const std::uint64_t keep = 0 - static_cast<std::uint64_t> (! (std::abs (v) < 1.0e-25));
+        bits &= keep;
+        double result;
+        std::memcpy (&result, &bits, sizeof result);
+        return result;
+    }
 };
 
 /** The pair of sections of one filter slot: left and right (or mid and side). */

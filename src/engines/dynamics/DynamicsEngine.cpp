@@ -1,7 +1,10 @@
 #include "DynamicsEngine.h"
 
+#include "DeEsser.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vyksuite
 {
@@ -31,6 +34,7 @@ void DynamicsEngine::resetState() noexcept
     reductionDb = 0.0f;
     feedbackPeak = 0.0f;
     bandGains.fill (0.0f);
+    intakeValid = false;
     deEsserCache.reset();
 }
 
@@ -60,18 +64,56 @@ void DynamicsEngine::filterStereo (int slot, FilterType type, double frequency, 
     right = static_cast<float> (pair.right.processSample (static_cast<double> (right)));
 }
 
-void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
+namespace
 {
-    // Parameter intake: clamped to the catalog range; a non-finite value reads as default.
-    std::array<float, ProductDescriptor::maxParameters> p {};
+/** Whether count values are bit for bit the same, compared two at a time. */
+inline bool sameBits (const float* a, const float* b, int count) noexcept
+{
+    std::uint64_t difference = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, a + i, sizeof x);
+        std::memcpy (&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    if (i < count)
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, a + i, sizeof x);
+        std::memcpy (&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+} // namespace
+
+void DynamicsEngine::takeParameters (const float* values) noexcept
+{
     const int count = std::min (descriptor.parameterCount, ProductDescriptor::maxParameters);
     for (int i = 0; i < count; ++i)
     {
+        // Clamped to the catalog range; a non-finite value reads as the default.
         const auto& spec = descriptor.parameters[i];
         const float v = values != nullptr ? values[i] : spec.defaultValue;
-        p[static_cast<std::size_t> (i)] = std::isfinite (v) ? std::min (std::max (v, spec.minimum), spec.maximum)
-                                                            : spec.defaultValue;
+        parameters[static_cast<std::size_t> (i)] = std::isfinite (v) ? std::min (std::max (v, spec.minimum), spec.maximum)
+                                                                     : spec.defaultValue;
     }
+    if (values != nullptr)
+        std::memcpy (rawParameters.data(), values, static_cast<std::size_t> (count) * sizeof (float));
+    intakeFromDefaults = values == nullptr;
+    intakeValid = true;
+}
+
+void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
+{
+    // Values that are bit for bit those of the previous frame clamp to the same result.
+    const bool parametersChanged = ! intakeValid || intakeFromDefaults != (values == nullptr)
+                                   || (values != nullptr && ! sameBits (values, rawParameters.data(), std::min (descriptor.parameterCount, ProductDescriptor::maxParameters)));
+    if (parametersChanged)
+        takeParameters (values);
+    const float* p = parameters.data();
 
     // Input sanitising: the sanitised samples are the frame's dry signal.
     const float xL = std::isfinite (*left) ? *left : 0.0f;
@@ -81,7 +123,7 @@ void DynamicsEngine::process (float* left, float* right, const float* values) no
 
     switch (productId)
     {
-        case 8: wet = processDeEsser (p.data(), xL, xR); break;
+        case 8: wet = processDeEsser (p, parametersChanged, xL, xR); break;
         default: break;
     }
 

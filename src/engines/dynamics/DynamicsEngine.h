@@ -2,7 +2,7 @@
 
 #include "../../catalog/Catalog.h"
 #include "BiquadSection.h"
-#include "DeEsser.h"
+#include "DeEsserCache.h"
 
 #include <array>
 #include <cstdint>
@@ -50,7 +50,8 @@ private:
     };
 
     void resetState() noexcept;
-    Wet processDeEsser (const float* p, float xL, float xR) noexcept;
+    void takeParameters (const float* values) noexcept;
+    Wet processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept;
 
     // The record, in this order: identity, rate, the per-product state of the family.
     ProductId productId;
@@ -74,6 +75,13 @@ private:
     std::vector<std::array<float, 2>> lookaheadRing;
     std::vector<float> peakTree;
     std::size_t peakTreeLeaves = 1;
+
+    // Parameter intake: the clamped values of the current frame, and the raw values they
+    // came from, bit for bit, so that unchanged values are not clamped again.
+    std::array<float, ProductDescriptor::maxParameters> parameters {};
+    std::array<float, ProductDescriptor::maxParameters> rawParameters {};
+    bool intakeValid = false;
+    bool intakeFromDefaults = false;
 
     DeEsserCache deEsserCache;
 };

@@ -8,7 +8,7 @@ namespace vyksuite
     never leaves denormal numbers behind. */
 inline float flushDenormal (float v) noexcept
 {
-    return (v < 1.0e-25f && v > -1.0e-25f) ? 0.0f : v;
+    return std::abs (v) < 1.0e-25f ? 0.0f : v;
 }
 
 /** The time constant actually used: at least 0.001 ms (compared in float). */

@@ -1,0 +1,66 @@
+// Product 8's engine per stereo frame: the engine against the literal arithmetic, in the
+// three regimes. Prints the time per frame and the speed as a multiple of real time at 48 kHz.
+#include "BenchSignals.h"
+#include "engines/dynamics/DynamicsEngine.h"
+#include "reference/LiteralDeEsser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+void addCounters (benchmark::State& state, std::size_t framesPerIteration)
+{
+    const auto frames = static_cast<double> (framesPerIteration);
+    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+template <typename Engine, typename Call>
+void runEngine (benchmark::State& state, Engine& engine, Call call)
+{
+    const auto regime = static_cast<vykbench::Regime> (state.range (0));
+    std::vector<float> left, right;
+    vykbench::makeMaterial (regime, rate, left, right);
+    const std::array<float, 32> values { 6500.0f, -24.0f, 9.0f, 0.0f, 1.0f, 70.0f, 100.0f };
+
+    std::size_t n = 0;
+    constexpr std::size_t chunk = 4096;
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < chunk; ++i, ++n)
+        {
+            if (n == left.size())
+                n = 0;
+            float l = left[n], r = right[n];
+            call (engine, l, r, values.data());
+            benchmark::DoNotOptimize (l);
+            benchmark::DoNotOptimize (r);
+        }
+    }
+    addCounters (state, chunk);
+    state.SetLabel (vykbench::regimeName (regime));
+}
+
+void engine (benchmark::State& state)
+{
+    vyksuite::DynamicsEngine e (8);
+    e.prepare (rate);
+    runEngine (state, e, [] (vyksuite::DynamicsEngine& en, float& l, float& r, const float* v) { en.process (&l, &r, v); });
+}
+
+void literalEngine (benchmark::State& state)
+{
+    vykreference::LiteralDeEsserEngine e;
+    e.prepare (rate);
+    runEngine (state, e, [] (vykreference::LiteralDeEsserEngine& en, float& l, float& r, const float* v) { en.process (l, r, v); });
+}
+} // namespace
+
+BENCHMARK (engine)->DenseRange (0, 2);
+BENCHMARK (literalEngine)->DenseRange (0, 2);
+
+BENCHMARK_MAIN();
