@@ -82,13 +82,13 @@ void drawDynamicsDiagram (juce::Graphics& g, ProductId product)
             g.drawLine ((float) (x + 102), 191.0f, (float) (x + 110), 191.0f, 1.0f);
     }
 
-    if (product == 2) // the feedback compressor's detector listens after the gain stage
+    if (product == 2) // a return path from the gain stage back to the detector
     {
         g.drawLine (330.0f, 211.0f, 330.0f, 226.0f, 1.0f);
         g.drawLine (330.0f, 226.0f, 225.0f, 226.0f, 1.0f);
         g.drawLine (225.0f, 226.0f, 225.0f, 211.0f, 1.0f);
     }
-    else if (product == 5) // the parallel compressor mixes the dry input back in
+    else if (product == 5) // a path from the input around both stages to the return
     {
         g.drawLine (115.0f, 211.0f, 115.0f, 226.0f, 1.0f);
         g.drawLine (115.0f, 226.0f, 448.0f, 226.0f, 1.0f);

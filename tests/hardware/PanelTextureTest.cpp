@@ -25,7 +25,7 @@ double meanRowBrightness (const juce::Image& image, int y, int from, int to)
 
 /** Of all the steps between neighbouring pixels of a one-row texture, the share that
     belong to a one-pixel bump (a step immediately undone by the next one). Single-pixel
-    speckles make about half of all steps bumps; streaks of 1 to 9 pixels very few. */
+    speckles make most steps bumps, streaks of 1 to 9 pixels very few. */
 double shareOfSinglePixelBumps (juce::Colour colour)
 {
     const int width = 100000;
