@@ -11,6 +11,7 @@ VYK_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lilv-utils liblilv-dev libsndfile1-dev
     xvfb xauth sox espeak-ng
+    fonts-dejavu-core
 )
 
 vyk_log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
