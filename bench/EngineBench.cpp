@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -58,8 +59,28 @@ void literalEngine (benchmark::State& state)
     e.prepare (rate);
     runEngine (state, e, [] (vykreference::LiteralDeEsserEngine& en, float& l, float& r, const float* v) { en.process (l, r, v); });
 }
+/** For scale: only the literal arithmetic of a frame (one expm1, one log10f, one powf) on
+    varying inputs, nothing else. */
+void literalArithmeticOnly (benchmark::State& state)
+{
+    std::vector<float> envelope (4096);
+    for (std::size_t i = 0; i < envelope.size(); ++i)
+        envelope[i] = 1.0e-4f + 0.5f * static_cast<float> (i) / static_cast<float> (envelope.size());
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < envelope.size(); ++i)
+        {
+            const double k = std::expm1 (-1.0 / ((static_cast<double> (envelope[i]) * 100.0 + 10.0) * rate * 0.001));
+            const float level = 20.0f * std::log10 (envelope[i]);
+            const float gain = std::pow (10.0f, -0.05f * (level + static_cast<float> (k)));
+            benchmark::DoNotOptimize (gain);
+        }
+    }
+    addCounters (state, envelope.size());
+}
 } // namespace
 
+BENCHMARK (literalArithmeticOnly);
 BENCHMARK (engine)->DenseRange (0, 2);
 BENCHMARK (literalEngine)->DenseRange (0, 2);
 

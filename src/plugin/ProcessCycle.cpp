@@ -1,5 +1,8 @@
 #include "Processor.h"
 
+#include "../engines/Model.h"
+#include "../engines/dynamics/DynamicsEngine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +76,95 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     processCycle (buffer, midi, true);
 }
 
+template <typename EngineType>
+void Processor::runFrames (EngineType& eng, FrameContext& context)
+{
+    float* const left = context.left;
+    float* const right = context.right;
+    const int count = context.count;
+    const float* const snapshot = context.snapshot;
+    const float wetTarget = context.wetTarget;
+
+    // The loop works on local copies of the members it advances: the engine call in the
+    // middle is opaque to the compiler, which would otherwise reload them every frame.
+    float* const smoothed = smoothedValues.data();
+    float* const dryLeft = dryDelayLeft.data();
+    float* const dryRight = dryDelayRight.data();
+    const std::size_t dryLength = dryDelayLeft.size();
+    const float coefficient = smoothingCoefficient;
+    std::size_t writeIndex = dryWriteIndex;
+    std::uint32_t counter = sampleCounter;
+    float wet = wetMix;
+    float peakIn = 0.0f, peakOut = 0.0f;
+
+    for (int n = 0; n < context.numFrames; ++n)
+    {
+        if (context.instrument)
+        {
+            for (; context.nextEvent != context.endEvent && (*context.nextEvent).samplePosition <= n; ++context.nextEvent)
+                handleMidiEvent ((*context.nextEvent).getMessage());
+        }
+
+        if (context.settling)
+        {
+            for (int i = 0; i < count; ++i)
+                smoothed[i] = smoothTowards (smoothed[i], snapshot[i], coefficient);
+        }
+
+        const float xL = left[n];
+        const float xR = right != nullptr ? right[n] : xL;
+        peakIn = std::max (peakIn, std::max (std::abs (xL), std::abs (xR)));
+
+        dryLeft[writeIndex] = xL;
+        dryRight[writeIndex] = xR;
+        const std::size_t next = writeIndex + 1 == dryLength ? 0 : writeIndex + 1;
+        float dryL = dryLeft[next];
+        float dryR = dryRight[next];
+        if (eng.latencySamples() == 0)
+        {
+            dryL = xL;
+            dryR = xR;
+        }
+
+        float yL = xL, yR = xR;
+        eng.process (&yL, &yR, smoothed);
+
+        wet = smoothTowards (wet, wetTarget, coefficient);
+        const float outL = cleanOutput ((yL - dryL) * wet + dryL);
+        const float outR = cleanOutput ((yR - dryR) * wet + dryR);
+
+        left[n] = outL;
+        if (right != nullptr)
+            right[n] = outR;
+
+        if (context.spectrum)
+        {
+            const auto write = fifoWrite.load (std::memory_order_relaxed);
+            if (write - fifoRead.load (std::memory_order_acquire) <= spectrumFifoSize - 1)
+            {
+                spectrumFifo[write % spectrumFifoSize] = { outL, outR };
+                fifoWrite.store (write + 1, std::memory_order_release);
+            }
+        }
+
+        if (++counter % 8 == 0)
+        {
+            const auto slot = waveformWrite.load (std::memory_order_relaxed);
+            waveform[slot % waveformSize].store (outL, std::memory_order_relaxed);
+            waveformWrite.store (slot + 1, std::memory_order_relaxed);
+        }
+
+        writeIndex = next;
+        peakOut = std::max (peakOut, std::max (std::abs (outL), std::abs (outR)));
+    }
+
+    dryWriteIndex = writeIndex;
+    sampleCounter = counter;
+    wetMix = wet;
+    context.peakIn = peakIn;
+    context.peakOut = peakOut;
+}
+
 void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool forcedBypass)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -105,89 +197,18 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     bool settling = false;
     for (int i = 0; i < count; ++i)
         settling = settling || smoothedValues[static_cast<size_t> (i)] != snapshot[static_cast<size_t> (i)];
-    const bool spectrum = vyksuite::feedsSpectrum (productId);
+    FrameContext context { left, right, numFrames, instrument, settling, vyksuite::feedsSpectrum (productId),
+                           wetTarget, count, snapshot.data(), midi.cbegin(), midi.cend() };
 
-    // The loop works on local copies of the members it advances: the engine call in the
-    // middle is opaque to the compiler, which would otherwise reload them every frame.
-    Engine& eng = *engine;
-    float* const smoothed = smoothedValues.data();
-    float* const dryLeft = dryDelayLeft.data();
-    float* const dryRight = dryDelayRight.data();
-    const std::size_t dryLength = dryDelayLeft.size();
-    const float coefficient = smoothingCoefficient;
-    std::size_t writeIndex = dryWriteIndex;
-    std::uint32_t counter = sampleCounter;
-    float wet = wetMix;
+    // The dynamics family's engine is called directly, so the compiler can inline its adapter;
+    // any other engine goes through the interface. Both run the very same frame loop.
+    if (dynamicsEngine != nullptr)
+        runFrames (*dynamicsEngine, context);
+    else
+        runFrames (*engine, context);
 
-    auto nextEvent = midi.cbegin();
-    const auto endEvent = midi.cend();
-
-    float peakIn = 0.0f, peakOut = 0.0f;
-
-    for (int n = 0; n < numFrames; ++n)
-    {
-        if (instrument)
-        {
-            for (; nextEvent != endEvent && (*nextEvent).samplePosition <= n; ++nextEvent)
-                handleMidiEvent ((*nextEvent).getMessage());
-        }
-
-        if (settling)
-        {
-            for (int i = 0; i < count; ++i)
-                smoothed[i] = smoothTowards (smoothed[i], snapshot[static_cast<size_t> (i)], coefficient);
-        }
-
-        const float xL = left[n];
-        const float xR = right != nullptr ? right[n] : xL;
-        peakIn = std::max (peakIn, std::max (std::abs (xL), std::abs (xR)));
-
-        dryLeft[writeIndex] = xL;
-        dryRight[writeIndex] = xR;
-        const std::size_t next = writeIndex + 1 == dryLength ? 0 : writeIndex + 1;
-        float dryL = dryLeft[next];
-        float dryR = dryRight[next];
-        if (eng.latencySamples() == 0)
-        {
-            dryL = xL;
-            dryR = xR;
-        }
-
-        float yL = xL, yR = xR;
-        eng.process (&yL, &yR, smoothed);
-
-        wet = smoothTowards (wet, wetTarget, coefficient);
-        const float outL = cleanOutput ((yL - dryL) * wet + dryL);
-        const float outR = cleanOutput ((yR - dryR) * wet + dryR);
-
-        left[n] = outL;
-        if (right != nullptr)
-            right[n] = outR;
-
-        if (spectrum)
-        {
-            const auto write = fifoWrite.load (std::memory_order_relaxed);
-            if (write - fifoRead.load (std::memory_order_acquire) <= spectrumFifoSize - 1)
-            {
-                spectrumFifo[write % spectrumFifoSize] = { outL, outR };
-                fifoWrite.store (write + 1, std::memory_order_release);
-            }
-        }
-
-        if (++counter % 8 == 0)
-        {
-            const auto slot = waveformWrite.load (std::memory_order_relaxed);
-            waveform[slot % waveformSize].store (outL, std::memory_order_relaxed);
-            waveformWrite.store (slot + 1, std::memory_order_relaxed);
-        }
-
-        writeIndex = next;
-        peakOut = std::max (peakOut, std::max (std::abs (outL), std::abs (outR)));
-    }
-
-    dryWriteIndex = writeIndex;
-    sampleCounter = counter;
-    wetMix = wet;
+    const float peakIn = context.peakIn;
+    const float peakOut = context.peakOut;
 
     inputPeak.store (peakIn);
     outputPeak.store (peakOut);

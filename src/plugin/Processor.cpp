@@ -1,6 +1,8 @@
 #include "Processor.h"
 
 #include "../engines/EngineFactory.h"
+#include "../engines/Model.h"
+#include "../engines/dynamics/DynamicsEngine.h"
 
 namespace vykplugin
 {
@@ -29,6 +31,7 @@ Processor::Processor (ProductId id, std::unique_ptr<Engine> engineToUse)
         rawValues[static_cast<size_t> (i)] = parameterState.getRawParameterValue (descriptor.parameters[i].id);
 
     bypassValue = parameterState.getRawParameterValue ("bypass");
+    dynamicsEngine = dynamic_cast<Model<vyksuite::DynamicsEngine>*> (engine.get());
 }
 
 Processor::~Processor() = default;

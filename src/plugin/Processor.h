@@ -13,8 +13,16 @@
 #include <memory>
 #include <vector>
 
+namespace vyksuite
+{
+class DynamicsEngine;
+}
+
 namespace vykplugin
 {
+template <typename E>
+class Model;
+
 using vyksuite::ProductDescriptor;
 using vyksuite::ProductId;
 
@@ -77,11 +85,30 @@ public:
 
 private:
     static BusesProperties busesFor (ProductId id);
+    /** What one block's frame loop needs to know, and the peaks it leaves. */
+    struct FrameContext
+    {
+        float* left;
+        float* right;  ///< null for a mono buffer
+        int numFrames;
+        bool instrument, settling, spectrum;
+        float wetTarget;
+        int count;
+        const float* snapshot;
+        juce::MidiBufferIterator nextEvent, endEvent;
+        float peakIn = 0.0f, peakOut = 0.0f;
+    };
+
     void processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool forcedBypass);
+
+    template <typename EngineType>
+    void runFrames (EngineType& eng, FrameContext& context);
+
     void handleMidiEvent (const juce::MidiMessage& message);
     void takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const;
 
     std::unique_ptr<Engine> engine;
+    Model<vyksuite::DynamicsEngine>* dynamicsEngine = nullptr;  ///< the engine, when it is the dynamics family's
     std::array<std::atomic<float>*, maxParameters> rawValues {};
     std::array<float, maxParameters> smoothedValues {};
     std::atomic<float>* bypassValue = nullptr;
