@@ -201,11 +201,13 @@ TEST (EditorLayout, DoubleClickOrAltClickReturnsToTheDefault)
         return juce::MouseEvent (mouse, centre, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, frequency, frequency, now, centre, now, clicks, false);
     };
 
-    frequency->setValue (9000.0);
+    frequency->setValue (9000.0, juce::sendNotificationSync);
+    ASSERT_NEAR (plainValue (open.processor, "frequency"), 9000.0f, 0.01f);
     frequency->mouseDoubleClick (event (juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_NEAR (plainValue (open.processor, "frequency"), 6500.0f, 0.01f);
 
-    frequency->setValue (3000.0);
+    frequency->setValue (3000.0, juce::sendNotificationSync);
+    ASSERT_NEAR (plainValue (open.processor, "frequency"), 3000.0f, 0.01f);
     frequency->mouseDown (event (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 1));
     EXPECT_NEAR (plainValue (open.processor, "frequency"), 6500.0f, 0.01f);
 }

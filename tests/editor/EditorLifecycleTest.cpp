@@ -8,8 +8,22 @@
 
 using namespace vykeditortest;
 
+namespace juce
+{
+// The framework's own step of its message loop on this platform; lets the test deliver the
+// window's pending asynchronous updates without running a loop of its own.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
+void deliverPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
 /** Processes noise blocks on its own thread until destroyed. */
 class AudioThread
 {
@@ -84,6 +98,8 @@ TEST (EditorLifecycle, OpenAndCloseRepeatedlyWhileAudioRuns)
                 if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child))
                     toggle->setToggleState (round % 2 == 0, juce::sendNotificationSync);
             }
+
+            deliverPendingMessages();
 
             processor.editorBeingDeleted (window.get());
             window.reset();
