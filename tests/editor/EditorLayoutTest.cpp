@@ -5,6 +5,7 @@
 #include "editor/ControlSettings.h"
 
 #include <cmath>
+#include <limits>
 
 using namespace vykeditortest;
 
@@ -268,4 +269,17 @@ TEST (EditorLayout, FadersOnlyWhereTheStyleTableSaysSo)
         for (int index = 0; index < 32; ++index)
             EXPECT_EQ (vykplugin::isFader (row.product, index), std::find (row.faders.begin(), row.faders.end(), index) != row.faders.end())
                 << row.product << " " << index;
+}
+
+TEST (EditorLayout, AnyProductIdOpensAWindow)
+{
+    // Ids outside the catalog get their family's fallback record; the texture seed (id x 1249)
+    // must not overflow for the largest of them.
+    for (const int product : { -1, 0, 100, 2000000, std::numeric_limits<int>::max() })
+    {
+        OpenWindow open (product);
+        const int h = open.editor().getCanvasHeight();
+        EXPECT_EQ (open.window->getBounds(), juce::Rectangle<int> (0, 0, 1100, h)) << product;
+        EXPECT_TRUE (renderWindow (open.editor()).isValid()) << product;
+    }
 }
