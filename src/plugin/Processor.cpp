@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include "../editor/Editor.h"
 #include "../engines/EngineFactory.h"
 #include "../engines/Model.h"
 #include "../engines/dynamics/DynamicsEngine.h"
@@ -68,7 +69,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const

@@ -2,6 +2,7 @@
 
 #include "../catalog/Catalog.h"
 #include "../engines/Engine.h"
+#include "UserMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -69,6 +70,32 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Preset files hold the same bytes as the state chunk; the largest real one is about
+        12 KB, so anything above this is refused unread. */
+    static constexpr std::int64_t maxPresetFileBytes = 1024 * 1024;
+
+    /** The file a preset chosen as `chosen` is written to: its extension becomes ".vykpreset". */
+    static juce::File presetFileFor (const juce::File& chosen);
+
+    /** Writes the state to presetFileFor (chosen), replacing any file there. On failure shows
+        "Save failed" and returns false. */
+    bool savePresetFile (const juce::File& chosen);
+
+    /** How loading a preset file ended. Only `loaded` changed anything; `tooLarge` and
+        `wrongPreset` have shown "Wrong preset", `unreadable` (missing, a folder, no
+        permission, a read error) has shown nothing. */
+    enum class PresetLoad { loaded, unreadable, tooLarge, wrongPreset };
+
+    /** Restores a preset file of this product, whatever its extension. */
+    PresetLoad loadPresetFile (const juce::File& chosen);
+
+    /** Sets every catalog parameter to its default, one host gesture each; bypass stays. */
+    void resetToDefaults();
+
+    /** Shows the user a failure of the preset functions; tests and command-line tools
+        replace it to see or print the message. */
+    UserMessage userMessage { showWarningBox };
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

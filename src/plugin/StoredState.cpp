@@ -1,0 +1,79 @@
+#include "StoredState.h"
+
+#include "StateTextCheck.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+namespace vykplugin
+{
+namespace
+{
+/** "VC2!", the magic number that copyXmlToBinary writes first. */
+constexpr std::uint32_t envelopeMagic = 0x21324356;
+constexpr std::size_t envelopeHeaderBytes = 8;
+} // namespace
+
+juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes)
+{
+    // The envelope as getXmlFromBinary reads it; that function cannot be used on untrusted
+    // bytes, as it hands the text to the parser unchecked and its UTF-8 decoding reads up to
+    // three bytes past a multi-byte character cut off at the end of the data.
+    if (data == nullptr || sizeInBytes <= envelopeHeaderBytes)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != envelopeMagic)
+        return {};
+
+    // The framework treats the stored length as a signed int.
+    const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (storedLength == 0 || storedLength > static_cast<std::uint32_t> (INT_MAX))
+        return {};
+
+    const auto textBytes = std::min<std::size_t> (sizeInBytes - envelopeHeaderBytes, storedLength);
+
+    // A std::string ends in a zero byte, where the decoder stops.
+    const std::string utf8 (bytes + envelopeHeaderBytes, textBytes);
+    const auto text = juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+
+    if (! isAcceptableStateText (text))
+        return {};
+
+    const auto xml = juce::parseXML (text);
+    if (xml == nullptr || ! xml->hasTagName ("VykState"))
+        return {};
+
+    return juce::ValueTree::fromXml (*xml);
+}
+
+std::optional<int> readStoredProduct (const juce::ValueTree& state, int whenMissing)
+{
+    static const juce::Identifier product ("product");
+    if (! state.hasProperty (product))
+        return whenMissing;
+
+    const auto text = state[product].toString();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+
+    std::int64_t magnitude = 0;
+    for (auto c = *p; c >= '0' && c <= '9'; c = *++p)
+    {
+        magnitude = magnitude * 10 + static_cast<int> (c - '0');
+        if (magnitude > static_cast<std::int64_t> (INT_MAX) + 1)
+            return std::nullopt;
+    }
+
+    const auto value = negative ? -magnitude : magnitude;
+    if (value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int> (value);
+}
+} // namespace vykplugin

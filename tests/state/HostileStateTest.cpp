@@ -1,0 +1,163 @@
+// Hostile state text: what the framework's XML parser and tree conversion would trust, and
+// the check that stands before them.
+#include "StateTestSupport.h"
+
+#include "plugin/StateTextCheck.h"
+#include "plugin/StoredState.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+using namespace vykstatetest;
+
+namespace
+{
+const std::string header = R"(<?xml version="1.0" encoding="UTF-8"?> )";
+
+std::string repeated (const std::string& text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; ++i)
+        result += text;
+    return result;
+}
+
+/** Restores the chunk into a product 8 instance moved away from its defaults and tells
+    whether anything changed or was shown. */
+void expectIgnored (const std::string& text, const char* name)
+{
+    Processor p (8);
+    ShownMessages messages (p);
+    setAwayFromDefaults (p);
+    const auto before = stateOf (p);
+
+    const auto chunk = chunkOf (text);
+    EXPECT_NO_THROW (restore (p, chunk)) << name;
+    EXPECT_EQ (stateOf (p), before) << name;
+    EXPECT_TRUE (messages.shown.empty()) << name;
+}
+
+/** Runs the restore on a thread with a 1 MB stack, as some hosts give their threads. */
+class RestoreOnSmallStack : public juce::Thread
+{
+public:
+    RestoreOnSmallStack (Processor& p, const juce::MemoryBlock& c) : juce::Thread ("restore", 1 << 20), processor (p), chunk (c) {}
+    void run() override { restore (processor, chunk); }
+
+private:
+    Processor& processor;
+    const juce::MemoryBlock& chunk;
+};
+} // namespace
+
+TEST (HostileState, Base64AttributeIsRejectedBeforeTheTreeConversion)
+{
+    // The framework would reserve the claimed byte count: "-1." asks for SIZE_MAX bytes.
+    expectIgnored (header + R"(<VykState product="8" base64:x="-1."><PARAM id="mix" value="1.0"/></VykState>)", "root, huge");
+    expectIgnored (header + R"(<VykState product="8"><PARAM id="mix" value="1.0" base64:value="4000000000.A"/></VykState>)", "child, huge");
+    expectIgnored (header + R"(<VykState product="8" base64:x="4.AAAAAA"><PARAM id="mix" value="1.0"/></VykState>)", "root, small");
+}
+
+TEST (HostileState, DeepNestingIsRejectedBeforeParsing)
+{
+    // About 60 KB of text, nested 20000 elements deep: the parser's recursion would overflow
+    // a 1 MB stack.
+    const auto deep = header + R"(<VykState product="8">)" + repeated ("<a>", 20000) + repeated ("</a>", 20000) + "</VykState>";
+    const auto chunk = chunkOf (deep);
+
+    Processor p (8);
+    setAwayFromDefaults (p);
+    const auto before = stateOf (p);
+    {
+        RestoreOnSmallStack thread (p, chunk);
+        ASSERT_TRUE (thread.startThread());
+        ASSERT_TRUE (thread.waitForThreadToExit (60000));
+    }
+    EXPECT_EQ (stateOf (p), before);
+
+    // One level below the parameters is already deeper than a state goes.
+    expectIgnored (header + R"(<VykState product="8"><PARAM id="mix" value="1.0"><a/></PARAM></VykState>)", "depth 3");
+}
+
+TEST (HostileState, DocumentTypeEntitiesAreRejectedBeforeParsing)
+{
+    // A self-referring entity sends the parser's entity expansion into endless recursion.
+    expectIgnored (R"(<!DOCTYPE a [<!ENTITY b "x&b;">]><VykState product="8"><PARAM id="mix" value="&b;"/></VykState>)", "recursive entity");
+    expectIgnored (R"(<!DOCTYPE a [<!ENTITY e "<a><a><a/></a></a>">]><VykState product="8">&e;</VykState>)", "entity of elements");
+}
+
+TEST (HostileState, TextCheckAcceptsExactlyWhatTheWriterWrites)
+{
+    const struct
+    {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        { R"(<?xml version="1.0" encoding="UTF-8"?> <VykState product="8"><PARAM id="mix" value="1.0"/></VykState>)", true },
+        { R"(<VykState product="8"/>)", true },
+        { "\n <VykState\tproduct = '8' >\r\n <PARAM id=\"mix\" value=\"1\" />\n</VykState >", true },
+        { R"(<VykState name="&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;"/>)", true },
+        { R"(<VykState/> trailing text the parser never reads <<<)", true },
+        { "<VykState name=\"caf\xC3\xA9\"/>", true },
+        { "", false },
+        { "   ", false },
+        { "VykState", false },
+        { R"(<!-- comment --><VykState/>)", false },
+        { R"(<VykState><!-- comment --></VykState>)", false },
+        { R"(<VykState>text</VykState>)", false },
+        { R"(<VykState><![CDATA[x]]></VykState>)", false },
+        { R"(<VykState><?pi x?></VykState>)", false },
+        { R"(<!DOCTYPE VykState><VykState/>)", false },
+        { R"(<?xml version="1.0"?><?xml version="1.0"?><VykState/>)", false },
+        { R"(<?xml version="1.0")", false },
+        { R"(<VykState name="&unknown;"/>)", false },
+        { R"(<VykState name="&#;"/>)", false },
+        { R"(<VykState name="&#12345678;"/>)", false },
+        { R"(<VykState name="&#x1234567;"/>)", false },
+        { R"(<VykState name="&amp"/>)", false },
+        { R"(<VykState name="open/>)", false },
+        { R"(<VykState name=unquoted/>)", false },
+        { R"(<VykState name/>)", false },
+        { R"(<VykState base64:name="4.AAAAAA"/>)", false },
+        { R"(< VykState/>)", false },
+        { "<Vyk\xC3\xA9State/>", false },
+        { R"(<VykState><PARAM/>)", false },
+        { R"(<VykState></>)", false },
+        { R"(<VykState><PARAM><x/></PARAM></VykState>)", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (vykplugin::isAcceptableStateText (juce::String::fromUTF8 (c.text)), c.accepted) << c.text;
+}
+
+TEST (HostileState, ProductIsReadWithoutOverflow)
+{
+    const struct
+    {
+        const char* text;
+        std::optional<int> product;
+    } cases[] = {
+        { "8", 8 },
+        { " 8", 8 },
+        { "8x", 8 },
+        { "", 0 },
+        { "x8", 0 },
+        { "-1", -1 },
+        { "2147483647", INT_MAX },
+        { "-2147483648", INT_MIN },
+        { "2147483648", std::nullopt },
+        { "-2147483649", std::nullopt },
+        { "4294967304", std::nullopt },
+        { "99999999999999999999999999", std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree state ("VykState");
+        state.setProperty ("product", c.text, nullptr);
+        EXPECT_EQ (vykplugin::readStoredProduct (state, 55), c.product) << c.text;
+    }
+
+    EXPECT_EQ (vykplugin::readStoredProduct (juce::ValueTree ("VykState"), 55), 55);
+}

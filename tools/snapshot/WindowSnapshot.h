@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SnapshotOptions.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vyksnapshot
+{
+/** Opens the real plug-in window of the product on a fresh processor, sets the meters to
+    the given values and renders the whole window, child components included. Needs the
+    framework initialised on this thread. */
+juce::Image renderWindow (const SnapshotOptions& options);
+
+/** The linear peak that the meters show as `db` dBFS; silence at -90 and below. */
+float peakForDb (float db) noexcept;
+} // namespace vyksnapshot
