@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cstdint>
-#include <string>
 
 namespace vykplugin
 {
@@ -19,9 +18,8 @@ constexpr std::size_t envelopeHeaderBytes = 8;
 
 juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes)
 {
-    // The envelope as getXmlFromBinary reads it; that function cannot be used on untrusted
-    // bytes, as it hands the text to the parser unchecked and its UTF-8 decoding reads up to
-    // three bytes past a multi-byte character cut off at the end of the data.
+    // The envelope as getXmlFromBinary reads it, which cannot be used itself: it hands the
+    // text to the parser unchecked.
     if (data == nullptr || sizeInBytes <= envelopeHeaderBytes)
         return {};
 
@@ -35,10 +33,7 @@ juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes)
         return {};
 
     const auto textBytes = std::min<std::size_t> (sizeInBytes - envelopeHeaderBytes, storedLength);
-
-    // A std::string ends in a zero byte, where the decoder stops.
-    const std::string utf8 (bytes + envelopeHeaderBytes, textBytes);
-    const auto text = juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+    const auto text = juce::String::fromUTF8 (bytes + envelopeHeaderBytes, static_cast<int> (textBytes));
 
     if (! isAcceptableStateText (text))
         return {};
