@@ -158,7 +158,7 @@ TEST (StateChunk, DeEsserNeverStoresAndIgnoresCabinetAttributes)
 
 TEST (StateChunk, ValuesThatAreNoFiniteNumberReadAsTheDefault)
 {
-    for (const char* value : { "nan", "NaN", "-nan", "inf", "-inf", "1e39", "-1e300" })
+    for (const char* value : { "nan", "NaN", "-nan", "inf", "-inf", "1e39", "-1e300", "1e400", "421e3900381469727" })
     {
         Processor p (8);
         setAwayFromDefaults (p);
@@ -175,6 +175,14 @@ TEST (StateChunk, ValuesOutsideTheRangeAreHeldToIt)
     Processor p (8);
     restore (p, chunkOf (deEsserState (R"( product="8")", "250", "1.0")));
     EXPECT_EQ (plain (p, "mix"), 100.0f);
+
+    // Text is read as the framework reads it: a number too small is 0, no number is 0.
+    restore (p, chunkOf (deEsserState (R"( product="8")", "1e-3900381469727", "1.0")));
+    EXPECT_EQ (plain (p, "mix"), 0.0f);
+    restore (p, chunkOf (deEsserState (R"( product="8")", " +55.5x", "1.0")));
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 55.5f);
+    restore (p, chunkOf (deEsserState (R"( product="8")", "loud", "1.0")));
+    EXPECT_EQ (plain (p, "mix"), 0.0f);
 
     // Also in the stored form when the parameter was already at the end of its range.
     restore (p, chunkOf (deEsserState (R"( product="8")", "99999", "1.0")));
