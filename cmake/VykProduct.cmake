@@ -1,11 +1,12 @@
-# vyk_add_product(ID <id> NAME <catalog name>)
+# vyk_add_product(ID <id> NAME <catalog name> [FORMATS <format>...])
 #
-# Adds the VST3, LV2 and Standalone builds of one product. A product compiles only its
-# creation function (src/plugin/CreatePlugin.cpp with its id) and the framework's thin
+# Adds the VST3, LV2 and Standalone builds of one product, or only the FORMATS given (a
+# product built in fewer formats serves tests and is not installed). A product compiles only
+# its creation function (src/plugin/CreatePlugin.cpp with its id) and the framework's thin
 # format wrappers; the processor, the engines and the framework's modules come from the
 # shared libraries.
 function(vyk_add_product)
-    cmake_parse_arguments(ARG "" "ID;NAME" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "ID;NAME" "FORMATS" ${ARGN})
 
     if(NOT DEFINED ARG_ID OR NOT ARG_NAME)
         message(FATAL_ERROR "vyk_add_product needs ID and NAME")
@@ -19,6 +20,14 @@ function(vyk_add_product)
     endif()
 
     set(target "VykProduct${padded}")
+
+    set(shipped FALSE)
+    set(copy FALSE)
+    if(NOT ARG_FORMATS)
+        set(ARG_FORMATS VST3 LV2 Standalone)
+        set(shipped TRUE)
+        set(copy ${VYK_COPY_PLUGINS})
+    endif()
 
     # Instruments (55 and up) take MIDI and have no audio input.
     if(ARG_ID GREATER_EQUAL 55)
@@ -45,14 +54,14 @@ function(vyk_add_product)
         PLUGIN_CODE "V${padded}p"
         BUNDLE_ID "audio.vyk.product${padded}"
         LV2URI "${lv2uri}"
-        FORMATS VST3 LV2 Standalone
+        FORMATS ${ARG_FORMATS}
         IS_SYNTH ${instrument}
         NEEDS_MIDI_INPUT ${instrument}
         NEEDS_MIDI_OUTPUT FALSE
         IS_MIDI_EFFECT FALSE
         EDITOR_WANTS_KEYBOARD_FOCUS FALSE
         VST3_CATEGORIES ${categories}
-        COPY_PLUGIN_AFTER_BUILD ${VYK_COPY_PLUGINS})
+        COPY_PLUGIN_AFTER_BUILD ${copy})
 
     target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/plugin/CreatePlugin.cpp")
     target_compile_definitions(${target} PRIVATE VYK_PRODUCT_ID=${ARG_ID})
@@ -60,5 +69,7 @@ function(vyk_add_product)
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${lv2uri}")
     target_link_libraries(${target} PRIVATE vykplugin)
 
-    set_property(GLOBAL APPEND PROPERTY VYK_PRODUCT_TARGETS ${target})
+    if(shipped)
+        set_property(GLOBAL APPEND PROPERTY VYK_PRODUCT_TARGETS ${target})
+    endif()
 endfunction()

@@ -56,7 +56,8 @@ juce::ValueTree restoredParameters (const juce::ValueTree& stored, const juce::A
 
         const auto& parameter = *found->second;
         const auto& range = parameter.getNormalisableRange();
-        const auto value = static_cast<double> (child.getProperty (valueProperty, std::numeric_limits<double>::quiet_NaN()));
+        const auto value = child.hasProperty (valueProperty) ? readStoredNumber (child[valueProperty])
+                                                             : std::numeric_limits<double>::quiet_NaN();
         const bool finite = std::isfinite (value) && std::abs (value) <= std::numeric_limits<float>::max();
 
         param.setProperty (valueProperty,

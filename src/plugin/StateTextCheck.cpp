@@ -6,8 +6,8 @@ namespace vykplugin
 {
 namespace
 {
-/** A reader over the UTF-8 bytes of the text. Only ASCII bytes carry meaning in the accepted
-    grammar; bytes of other characters are never taken for markup, as in the parser. */
+/** A reader over the bytes of an ASCII text, where bytes and characters are the same for the
+    parser too. */
 class StateTextReader
 {
 public:
@@ -197,6 +197,13 @@ private:
 
 bool isAcceptableStateText (const juce::String& xmlText)
 {
-    return StateTextReader (xmlText.toRawUTF8()).readDocument();
+    // Any other byte could decode to markup the reader would not see: the parser's decoder
+    // takes an overlong sequence such as C0 BC for '<'.
+    const char* text = xmlText.toRawUTF8();
+    for (const char* c = text; *c != '\0'; ++c)
+        if (static_cast<unsigned char> (*c) >= 0x80)
+            return false;
+
+    return StateTextReader (text).readDocument();
 }
 } // namespace vykplugin

@@ -4,9 +4,11 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <charconv>
 #include <climits>
 #include <cstdint>
-#include <string>
+#include <limits>
+#include <string_view>
 
 namespace vykplugin
 {
@@ -19,9 +21,8 @@ constexpr std::size_t envelopeHeaderBytes = 8;
 
 juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes)
 {
-    // The envelope as getXmlFromBinary reads it; that function cannot be used on untrusted
-    // bytes, as it hands the text to the parser unchecked and its UTF-8 decoding reads up to
-    // three bytes past a multi-byte character cut off at the end of the data.
+    // The envelope as getXmlFromBinary reads it, which cannot be used itself: it hands the
+    // text to the parser unchecked.
     if (data == nullptr || sizeInBytes <= envelopeHeaderBytes)
         return {};
 
@@ -35,10 +36,7 @@ juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes)
         return {};
 
     const auto textBytes = std::min<std::size_t> (sizeInBytes - envelopeHeaderBytes, storedLength);
-
-    // A std::string ends in a zero byte, where the decoder stops.
-    const std::string utf8 (bytes + envelopeHeaderBytes, textBytes);
-    const auto text = juce::String::fromUTF8 (utf8.data(), static_cast<int> (utf8.size()));
+    const auto text = juce::String::fromUTF8 (bytes + envelopeHeaderBytes, static_cast<int> (textBytes));
 
     if (! isAcceptableStateText (text))
         return {};
@@ -75,5 +73,33 @@ std::optional<int> readStoredProduct (const juce::ValueTree& state, int whenMiss
     if (value > INT_MAX)
         return std::nullopt;
     return static_cast<int> (value);
+}
+
+double readStoredNumber (const juce::var& value)
+{
+    if (! value.isString())
+        return static_cast<double> (value);
+
+    const auto text = value.toString();
+    const char* first = text.toRawUTF8();
+    const char* const last = first + text.getNumBytesAsUTF8();
+
+    while (first < last && juce::CharacterFunctions::isWhitespace (*first))
+        ++first;
+    if (last - first > 1 && first[0] == '+' && first[1] != '-')
+        ++first;
+
+    double number = 0.0;
+    const auto [end, error] = std::from_chars (first, last, number);
+
+    if (error == std::errc::result_out_of_range)
+    {
+        const std::string_view digits (first, static_cast<std::size_t> (end - first));
+        if (digits.find ("e-") != std::string_view::npos || digits.find ("E-") != std::string_view::npos)
+            return 0.0;
+        return (*first == '-' ? -1.0 : 1.0) * std::numeric_limits<double>::infinity();
+    }
+
+    return error == std::errc() ? number : 0.0;
 }
 } // namespace vykplugin

@@ -17,4 +17,10 @@ juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes);
     (leading spaces, a sign, digits; "8x" reads 8, "" reads 0), or whenMissing when the
     property is absent. A number outside the int range is no product: nullopt. */
 std::optional<int> readStoredProduct (const juce::ValueTree& state, int whenMissing);
+
+/** A number of a stored state (a parameter's "value"), read as the framework reads a number
+    from text (leading spaces, then a decimal number, "nan" or "inf"; text without a number
+    reads 0; too large reads as infinity, too small as 0) but without the framework's integer
+    overflow on an exponent of many digits. */
+double readStoredNumber (const juce::var& value);
 } // namespace vykplugin

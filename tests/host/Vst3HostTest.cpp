@@ -1,5 +1,7 @@
 // Loads the built VST3 module through the framework's VST3 hosting, as a DAW does, and
 // checks what a host sees of it.
+#include "plugin/Processor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -8,27 +10,28 @@
 #include <dlfcn.h>
 #include <memory>
 
-#ifndef VYK_VST3_BUNDLE
- #error "VYK_VST3_BUNDLE must name the built VST3 bundle"
+#if ! defined (VYK_VST3_BUNDLE) || ! defined (VYK_VST3_BUNDLE_PRODUCT_ZERO)
+ #error "VYK_VST3_BUNDLE and VYK_VST3_BUNDLE_PRODUCT_ZERO must name the built VST3 bundles"
 #endif
 
 namespace
 {
 const juce::File bundle { VYK_VST3_BUNDLE };
+const juce::File productZeroBundle { VYK_VST3_BUNDLE_PRODUCT_ZERO };
 
-std::unique_ptr<juce::PluginDescription> describeBundle()
+std::unique_ptr<juce::PluginDescription> describeBundle (const juce::File& file = bundle)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
+    format.findAllTypesForFile (types, file.getFullPathName());
     if (types.size() != 1)
         return {};
     return std::make_unique<juce::PluginDescription> (*types[0]);
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadInstance (double rate = 48000.0, int block = 512)
+std::unique_ptr<juce::AudioPluginInstance> loadInstance (double rate = 48000.0, int block = 512, const juce::File& file = bundle)
 {
-    auto description = describeBundle();
+    auto description = describeBundle (file);
     if (description == nullptr)
         return {};
     juce::VST3PluginFormat format;
@@ -216,4 +219,146 @@ TEST (Vst3Host, StateRoundTrip)
     EXPECT_EQ (findParameter (*second, "Frequency")->getCurrentValueAsText(), "8000.000");
     EXPECT_EQ (findParameter (*second, "Mix")->getCurrentValueAsText(), "42.500");
     EXPECT_EQ (findParameter (*second, "Bypass")->getValue(), 1.0f);
+}
+
+namespace
+{
+/** The state a host stores for an instance: the framework's hosting wraps the plug-in's
+    component state (our state chunk, then the framework's private trailer) in its own XML. */
+juce::MemoryBlock hostState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+/** The plug-in's own state chunk inside a state the host stored: exactly the bytes a preset
+    file of the same values holds. */
+juce::MemoryBlock pluginChunk (const juce::MemoryBlock& state)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    juce::MemoryBlock component;
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr
+        || ! component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText()) || component.getSize() < 9)
+        return {};
+
+    const auto* bytes = static_cast<const unsigned char*> (component.getData());
+    const auto length = static_cast<size_t> (bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24);
+    return juce::MemoryBlock (bytes, std::min (component.getSize(), 8 + length + 1));
+}
+
+/** A host state whose component state is the given bytes, as a host restores a project. */
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    return state;
+}
+
+void restore (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    instance.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+std::vector<float> valuesOf (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* p : instance.getParameters())
+        values.push_back (p->getValue());
+    return values;
+}
+
+/** Every parameter of the de-esser moved through the host to a value of its own. */
+void changeEveryParameter (juce::AudioPluginInstance& instance)
+{
+    const char* texts[] = { "9876.5", "-41.25", "17.5", "0.625", "3.1", "222.5", "12.75" };
+    auto& params = instance.getParameters();
+    ASSERT_EQ (params.size(), 8);
+    for (int i = 0; i < 7; ++i)
+        params[i]->setValueNotifyingHost (params[i]->getValueForText (texts[i]));
+    params[7]->setValueNotifyingHost (1.0f);
+}
+} // namespace
+
+TEST (Vst3Host, EveryParameterSurvivesStoreAndRestoreExactly)
+{
+    auto first = loadInstance();
+    ASSERT_NE (first, nullptr);
+    changeEveryParameter (*first);
+    const auto stored = hostState (*first);
+
+    auto second = loadInstance();
+    ASSERT_NE (second, nullptr);
+    restore (*second, stored);
+
+    EXPECT_EQ (valuesOf (*second), valuesOf (*first));
+    EXPECT_EQ (pluginChunk (hostState (*second)), pluginChunk (stored));
+    EXPECT_EQ (findParameter (*second, "Frequency")->getCurrentValueAsText(), "9876.500");
+    EXPECT_EQ (findParameter (*second, "Threshold")->getCurrentValueAsText(), "-41.250");
+    EXPECT_EQ (findParameter (*second, "Bypass")->getValue(), 1.0f);
+}
+
+TEST (Vst3Host, PresetSavedByOneInstanceLoadsIntoAnother)
+{
+    juce::TemporaryFile presetName (".vykpreset");
+    const auto preset = presetName.getFile();
+
+    // The preset functions of the processor the module is built from, outside a host.
+    vykplugin::Processor saver (8);
+    const float normalised[] = { 0.8f, 0.25f, 0.5f, 1.0f, 0.125f, 0.75f, 0.375f, 1.0f };
+    for (int i = 0; i < 8; ++i)
+        saver.getParameters()[i]->setValueNotifyingHost (normalised[i]);
+    ASSERT_TRUE (saver.savePresetFile (preset));
+    juce::MemoryBlock presetBytes;
+    ASSERT_TRUE (preset.loadFileAsData (presetBytes));
+
+    // The preset's bytes reach an instance in the host as a stored component state.
+    auto hosted = loadInstance();
+    ASSERT_NE (hosted, nullptr);
+    restore (*hosted, hostStateHolding (presetBytes));
+    const auto storedByHost = pluginChunk (hostState (*hosted));
+    EXPECT_EQ (storedByHost, presetBytes);
+
+    std::vector<float> saved;
+    for (auto* p : saver.getParameters())
+        saved.push_back (p->getValue());
+    EXPECT_EQ (valuesOf (*hosted), saved);
+
+    // What the host stores of that instance is a preset file for the next one.
+    juce::TemporaryFile againName (".vykpreset");
+    ASSERT_TRUE (againName.getFile().replaceWithData (storedByHost.getData(), storedByHost.getSize()));
+    vykplugin::Processor loader (8);
+    EXPECT_EQ (loader.loadPresetFile (againName.getFile()), vykplugin::Processor::PresetLoad::loaded);
+    std::vector<float> loaded;
+    for (auto* p : loader.getParameters())
+        loaded.push_back (p->getValue());
+    EXPECT_EQ (loaded, saved);
+}
+
+TEST (Vst3Host, DeEsserStateIsIgnoredByAnotherProduct)
+{
+    auto deEsser = loadInstance();
+    ASSERT_NE (deEsser, nullptr);
+    changeEveryParameter (*deEsser);
+    findParameter (*deEsser, "Bypass")->setValueNotifyingHost (0.0f);
+    const auto deEsserState = hostState (*deEsser);
+
+    auto other = loadInstance (48000.0, 512, productZeroBundle);
+    ASSERT_NE (other, nullptr);
+    ASSERT_EQ (other->getParameters().size(), 1);
+    auto* bypass = other->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    const auto ownState = hostState (*other);
+
+    restore (*other, deEsserState);
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    EXPECT_EQ (pluginChunk (hostState (*other)), pluginChunk (ownState));
+
+    // Its own state does restore through the same path.
+    bypass->setValueNotifyingHost (0.0f);
+    restore (*other, ownState);
+    EXPECT_EQ (bypass->getValue(), 1.0f);
 }

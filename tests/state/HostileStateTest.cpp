@@ -87,6 +87,23 @@ TEST (HostileState, DocumentTypeEntitiesAreRejectedBeforeParsing)
     expectIgnored (R"(<!DOCTYPE a [<!ENTITY e "<a><a><a/></a></a>">]><VykState product="8">&e;</VykState>)", "entity of elements");
 }
 
+TEST (HostileState, TextOtherThanAsciiIsRejectedBeforeParsing)
+{
+    // A broken sequence before a closing quote makes the parser step over the quote; at the
+    // end of the text it steps over the terminating zero and reads past the buffer.
+    expectIgnored ("<VykState product=\"8\" a=\"\xF1\"/> \xF1", "broken sequence");
+
+    // An overlong '"' ends the value for the parser only, which then sees the elements the
+    // rest of the value hides.
+    expectIgnored ("<VykState product=\"8\" a=\"\xC0\xA2><a><a><a>\"><PARAM id=\"mix\" value=\"1\"/></VykState>", "overlong quote");
+
+    // The writer escapes every other character, so its states are ASCII.
+    Processor p (8);
+    juce::ValueTree state ("VykState");
+    state.setProperty ("name", juce::String::fromUTF8 ("Caf\xC3\xA9 \xF0\x9F\x8E\x9B"), nullptr);
+    EXPECT_TRUE (vykplugin::isAcceptableStateText (state.toXmlString (juce::XmlElement::TextFormat().singleLine())));
+}
+
 TEST (HostileState, TextCheckAcceptsExactlyWhatTheWriterWrites)
 {
     const struct
@@ -99,7 +116,8 @@ TEST (HostileState, TextCheckAcceptsExactlyWhatTheWriterWrites)
         { "\n <VykState\tproduct = '8' >\r\n <PARAM id=\"mix\" value=\"1\" />\n</VykState >", true },
         { R"(<VykState name="&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;"/>)", true },
         { R"(<VykState/> trailing text the parser never reads <<<)", true },
-        { "<VykState name=\"caf\xC3\xA9\"/>", true },
+        { "<VykState name=\"caf\xC3\xA9\"/>", false },
+        { "<VykState name=\"\xC0\xBC\"/>", false },
         { "", false },
         { "   ", false },
         { "VykState", false },

@@ -103,11 +103,10 @@ TEST (StateChunk, IgnoresStatesThatAreNotOursWithoutAWord)
 
 TEST (StateChunk, LengthBeyondTheDataReadsOnlyTheData)
 {
-    // The text runs to the end of the data and ends inside a character: the decoder must
-    // not read past the data (the fuzz build's address sanitizer sees it if it does).
-    auto chunk = chunkOf (deEsserState() + "\xF0");
+    // As the framework reads it: the text is what there is of the claimed length.
+    auto chunk = chunkOf (deEsserState());
     chunk.setSize (chunk.getSize() - 1);
-    static_cast<unsigned char*> (chunk.getData())[5] = 0x7f;
+    static_cast<unsigned char*> (chunk.getData())[7] = 0x7f;
 
     const std::vector<char> exact (static_cast<const char*> (chunk.getData()),
                                    static_cast<const char*> (chunk.getData()) + chunk.getSize());
@@ -159,7 +158,7 @@ TEST (StateChunk, DeEsserNeverStoresAndIgnoresCabinetAttributes)
 
 TEST (StateChunk, ValuesThatAreNoFiniteNumberReadAsTheDefault)
 {
-    for (const char* value : { "nan", "NaN", "-nan", "inf", "-inf", "1e39", "-1e300" })
+    for (const char* value : { "nan", "NaN", "-nan", "inf", "-inf", "1e39", "-1e300", "1e400", "421e3900381469727" })
     {
         Processor p (8);
         setAwayFromDefaults (p);
@@ -176,6 +175,14 @@ TEST (StateChunk, ValuesOutsideTheRangeAreHeldToIt)
     Processor p (8);
     restore (p, chunkOf (deEsserState (R"( product="8")", "250", "1.0")));
     EXPECT_EQ (plain (p, "mix"), 100.0f);
+
+    // Text is read as the framework reads it: a number too small is 0, no number is 0.
+    restore (p, chunkOf (deEsserState (R"( product="8")", "1e-3900381469727", "1.0")));
+    EXPECT_EQ (plain (p, "mix"), 0.0f);
+    restore (p, chunkOf (deEsserState (R"( product="8")", " +55.5x", "1.0")));
+    EXPECT_FLOAT_EQ (plain (p, "mix"), 55.5f);
+    restore (p, chunkOf (deEsserState (R"( product="8")", "loud", "1.0")));
+    EXPECT_EQ (plain (p, "mix"), 0.0f);
 
     // Also in the stored form when the parameter was already at the end of its range.
     restore (p, chunkOf (deEsserState (R"( product="8")", "99999", "1.0")));

@@ -1,0 +1,18 @@
+# VYK_BUILD_FUZZERS=ON: a build of only the libFuzzer targets, in a build directory of its
+# own, with every line of code (the framework's modules included) instrumented for coverage
+# and checked by the address and undefined-behaviour sanitizers. Products, tools and the
+# test suite stay in the ordinary g++ build; CI never builds this one.
+if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 14)
+    message(FATAL_ERROR "VYK_BUILD_FUZZERS needs clang 14 or later; configure a separate build "
+        "directory with -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 "
+        "(scripts/fuzz-state.sh does this)")
+endif()
+
+set(VYK_BUILD_PLUGINS OFF)
+set(VYK_BUILD_TESTS OFF)
+set(VYK_BUILD_TOOLS OFF)
+set(VYK_BUILD_BENCHMARKS OFF)
+
+add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer -g)
+add_link_options(-fsanitize=address,undefined)
