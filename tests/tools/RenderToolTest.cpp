@@ -175,6 +175,39 @@ TEST_F (RenderTool, BypassPassesTheInputAndTheMeterLogHasABlockPerLine)
     EXPECT_TRUE (lines[3].startsWith ("2,0.041667,")) << lines[3];
 }
 
+TEST_F (RenderTool, PresetsAreSavedAfterTheOptionsAndLoadedBeforeThem)
+{
+    // A preset made without rendering: the extension becomes .vykpreset.
+    const auto presetBase = folder.getChildFile ("harder.txt");
+    auto run = runTool ({ "--set", "threshold=-40", "--set", "range=15", "--save-preset", presetBase.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto preset = folder.getChildFile ("harder.vykpreset");
+    ASSERT_TRUE (preset.existsAsFile());
+    EXPECT_FALSE (presetBase.exists());
+
+    {
+        vykplugin::Processor processor (8);
+        ASSERT_EQ (processor.loadPresetFile (preset), vykplugin::Processor::PresetLoad::loaded);
+        EXPECT_FLOAT_EQ (processor.parameterState.getRawParameterValue ("threshold")->load(), -40.0f);
+        EXPECT_FLOAT_EQ (processor.parameterState.getRawParameterValue ("range")->load(), 15.0f);
+    }
+
+    // Loaded first, then --set on top of it; the render matches the processor with both.
+    const auto input = writeInput ("voice.wav", 2, 44100.0, 20000, juce::WavAudioFormat());
+    const auto output = folder.getChildFile ("voice-out.wav");
+    const auto saved = folder.getChildFile ("after.vykpreset");
+    run = runTool ({ "--preset", preset.getFullPathName(), "--set", "range=6", "--save-preset", saved.getFullPathName(),
+                     input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("Saved the preset")) << run.output;
+    expectIdentical (readAudio (output), processDirectly (readAudio (input), 44100.0, 512, { { "threshold", -40.0f }, { "range", 6.0f } }));
+
+    vykplugin::Processor processor (8);
+    ASSERT_EQ (processor.loadPresetFile (saved), vykplugin::Processor::PresetLoad::loaded);
+    EXPECT_FLOAT_EQ (processor.parameterState.getRawParameterValue ("range")->load(), 6.0f);
+    EXPECT_FLOAT_EQ (processor.parameterState.getRawParameterValue ("threshold")->load(), -40.0f);
+}
+
 TEST_F (RenderTool, ListsTheParameters)
 {
     const auto run = runTool ({ "--list-params" });
@@ -191,6 +224,10 @@ TEST_F (RenderTool, ErrorsAreOneClearLineAndWriteNothing)
     const auto text = folder.getChildFile ("notes.wav");
     text.replaceWithText ("these are not audio samples");
     const auto out = folder.getChildFile ("out.wav").getFullPathName();
+    const auto huge = folder.getChildFile ("huge.vykpreset");
+    huge.replaceWithData (juce::MemoryBlock (1024 * 1024 + 1, true).getData(), 1024 * 1024 + 1);
+    const auto otherProduct = folder.getChildFile ("zero.vykpreset");
+    ASSERT_EQ (runTool ({ "--product", "0", "--save-preset", otherProduct.getFullPathName() }).exitCode, 0);
 
     const struct
     {
@@ -209,6 +246,11 @@ TEST_F (RenderTool, ErrorsAreOneClearLineAndWriteNothing)
         { { "--frobnicate", good.getFullPathName(), out }, "unknown option --frobnicate" },
         { { good.getFullPathName() }, "needs an INPUT and an OUTPUT file" },
         { { "--product", "57", good.getFullPathName(), out }, "is an instrument and has no audio input" },
+        { { "--preset", folder.getChildFile ("none.vykpreset").getFullPathName(), good.getFullPathName(), out }, "cannot read the preset" },
+        { { "--preset", huge.getFullPathName(), good.getFullPathName(), out }, "is too large to be a preset (over 1 MiB)" },
+        { { "--preset", otherProduct.getFullPathName(), good.getFullPathName(), out }, "is not a preset of Vyk Pellan De-Esser; Wrong preset: Choose a preset for this Vyk product." },
+        { { "--preset", good.getFullPathName(), good.getFullPathName(), out }, "is not a preset of Vyk Pellan De-Esser" },
+        { { "--save-preset", folder.getChildFile ("no/such/folder/p").getFullPathName(), good.getFullPathName(), out }, "cannot write the preset" },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,8 @@
 // vyk-render: runs a Vyk product's processor over an audio file, the same code a host runs.
 #include "Renderer.h"
 
+#include "plugin/Processor.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cmath>
@@ -54,6 +56,16 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (options->input == juce::File())
+    {
+        juce::File written;
+        if (! vykrender::savePresetOnly (*options, written, error))
+            return fail (error);
+        if (! options->quiet)
+            std::cout << "Saved the preset " << written.getFullPathName() << std::endl;
+        return 0;
+    }
+
     const bool showProgress = ! options->quiet && isatty (STDERR_FILENO) != 0;
     vykrender::RenderSummary summary;
     const bool ok = vykrender::renderFile (*options, summary, error, showProgress ? drawProgress : std::function<void (double)> {});
@@ -73,6 +85,8 @@ int main (int argc, char* argv[])
                   << "  output peak  " << dbfs (summary.outputPeak) << "\n"
                   << "  reduction    mean " << juce::String (summary.meanReductionDb, 2) << " dB, max "
                   << juce::String (summary.maxReductionDb, 2) << " dB" << std::endl;
+        if (options->savePreset != juce::File())
+            std::cout << "Saved the preset " << vykplugin::Processor::presetFileFor (options->savePreset).getFullPathName() << std::endl;
     }
     return 0;
 }

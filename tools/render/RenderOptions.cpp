@@ -145,6 +145,10 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
     if (options.listParameters)
         return options;
 
+    // Settings can be saved as a preset without rendering anything.
+    if (positional.isEmpty() && options.savePreset != juce::File())
+        return options;
+
     if (positional.size() != 2)
     {
         error = positional.size() < 2 ? "needs an INPUT and an OUTPUT file" : "too many file names: " + positional.joinIntoString (" ");

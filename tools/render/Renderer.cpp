@@ -44,6 +44,35 @@ bool applySetting (vykplugin::Processor& processor, const ParameterSetting& sett
     return true;
 }
 
+/** Loads the --preset file into the processor; its messages become the error line. */
+bool applyPreset (vykplugin::Processor& processor, const juce::File& preset, juce::String& error)
+{
+    if (! preset.existsAsFile())
+    {
+        error = "cannot read the preset '" + preset.getFullPathName() + "': no such file";
+        return false;
+    }
+
+    juce::String message;
+    processor.userMessage = [&message] (const juce::String& title, const juce::String& text) { message = title + ": " + text; };
+    const auto result = processor.loadPresetFile (preset);
+    processor.userMessage = vykplugin::showWarningBox;
+
+    using Load = vykplugin::Processor::PresetLoad;
+    switch (result)
+    {
+        case Load::loaded: return true;
+        case Load::unreadable: error = "cannot read the preset '" + preset.getFullPathName() + "'"; break;
+        case Load::tooLarge:
+            error = "'" + preset.getFullPathName() + "' is too large to be a preset (over 1 MiB); " + message;
+            break;
+        case Load::wrongPreset:
+            error = "'" + preset.getFullPathName() + "' is not a preset of " + processor.getName() + "; " + message;
+            break;
+    }
+    return false;
+}
+
 bool sameFile (const juce::File& a, const juce::File& b)
 {
     std::error_code ec;
@@ -52,6 +81,37 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return a == b;
 }
 } // namespace
+
+bool configureProcessor (vykplugin::Processor& processor, const RenderOptions& options, juce::String& error)
+{
+    if (options.preset != juce::File() && ! applyPreset (processor, options.preset, error))
+        return false;
+    for (const auto& setting : options.settings)
+        if (! applySetting (processor, setting, error))
+            return false;
+    if (options.bypass)
+        processor.parameterState.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    return true;
+}
+
+bool savePreset (vykplugin::Processor& processor, const juce::File& target, juce::String& error)
+{
+    processor.userMessage = [] (const juce::String&, const juce::String&) {};
+    const bool saved = processor.savePresetFile (target);
+    processor.userMessage = vykplugin::showWarningBox;
+    if (! saved)
+        error = "cannot write the preset '" + vykplugin::Processor::presetFileFor (target).getFullPathName() + "'";
+    return saved;
+}
+
+bool savePresetOnly (const RenderOptions& options, juce::File& written, juce::String& error)
+{
+    vykplugin::Processor processor (options.productId);
+    if (! configureProcessor (processor, options, error) || ! savePreset (processor, options.savePreset, error))
+        return false;
+    written = vykplugin::Processor::presetFileFor (options.savePreset);
+    return true;
+}
 
 juce::String describeParameters (int productId)
 {
@@ -132,11 +192,8 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
         return false;
     }
 
-    for (const auto& setting : options.settings)
-        if (! applySetting (processor, setting, error))
-            return false;
-    if (options.bypass)
-        processor.parameterState.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    if (! configureProcessor (processor, options, error))
+        return false;
 
     // Everything is written to temporary files first and moved into place at the end, so a
     // failed render leaves nothing behind.
@@ -250,6 +307,10 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
         error = "cannot write the meter log '" + options.meterLog.getFullPathName() + "'";
         return false;
     }
+    // The preset is written once everything else has worked, so a failed render leaves no
+    // preset behind either.
+    if (options.savePreset != juce::File() && ! savePreset (processor, options.savePreset, error))
+        return false;
     if (! outputTemp.overwriteTargetFileWithTemporary())
     {
         error = "cannot write '" + options.output.getFullPathName() + "'";

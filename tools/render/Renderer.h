@@ -4,6 +4,11 @@
 
 #include <functional>
 
+namespace vykplugin
+{
+class Processor;
+}
+
 namespace vykrender
 {
 /** What a finished render reports. */
@@ -20,9 +25,18 @@ struct RenderSummary
 /** The product's parameters, one line each: id, name, range, default, unit. */
 juce::String describeParameters (int productId);
 
-/** Runs the product's Processor over the input file as a host would and writes the result.
-    On failure returns false with one line in error, and leaves no output behind. progress is
-    called now and then with the fraction done. */
+/** Applies --preset, then every --set, then --bypass to the processor's host parameters. */
+bool configureProcessor (vykplugin::Processor& processor, const RenderOptions& options, juce::String& error);
+
+/** Writes the processor's state as a preset file (the extension becomes ".vykpreset"). */
+bool savePreset (vykplugin::Processor& processor, const juce::File& target, juce::String& error);
+
+/** Only the options and --save-preset, without audio; written is the file written. */
+bool savePresetOnly (const RenderOptions& options, juce::File& written, juce::String& error);
+
+/** Runs the product's Processor over the input file as a host would and writes the result
+    (and the preset, with --save-preset). On failure returns false with one line in error,
+    and leaves no output behind. progress is called now and then with the fraction done. */
 bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::String& error,
                  const std::function<void (double)>& progress = {});
 } // namespace vykrender
