@@ -50,7 +50,7 @@ done
 sox -n -r 48000 -c 2 -b 32 -e floating-point "$work/in.wav" synth 0.5 sine 6500 vol 0.5
 "$host" -i "$work/in.wav" -o "$work/out.wav" "$uri" || fail "the file host failed"
 
-[ -s "$work/out.wav" ] || fail "lv2apply wrote no output"
+[ -s "$work/out.wav" ] || fail "the file host wrote no output"
 in_len=$(soxi -s "$work/in.wav")
 out_len=$(soxi -s "$work/out.wav")
 [ "$in_len" = "$out_len" ] || fail "output has $out_len frames, input $in_len"
