@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace vykrender
 {
@@ -44,6 +45,29 @@ bool applySetting (vykplugin::Processor& processor, const ParameterSetting& sett
     return true;
 }
 
+/** Keeps the processor's messages for the error line while it lives, instead of showing
+    them in a window. */
+class CapturedMessages
+{
+public:
+    explicit CapturedMessages (vykplugin::Processor& p)
+        : processor (p),
+          previous (std::exchange (p.userMessage, [this] (const juce::String& title, const juce::String& text) { last = title + ": " + text; }))
+    {
+    }
+
+    ~CapturedMessages() { processor.userMessage = previous; }
+
+    CapturedMessages (const CapturedMessages&) = delete;
+    CapturedMessages& operator= (const CapturedMessages&) = delete;
+
+    juce::String last;
+
+private:
+    vykplugin::Processor& processor;
+    vykplugin::UserMessage previous;
+};
+
 /** Loads the --preset file into the processor; its messages become the error line. */
 bool applyPreset (vykplugin::Processor& processor, const juce::File& preset, juce::String& error)
 {
@@ -53,10 +77,9 @@ bool applyPreset (vykplugin::Processor& processor, const juce::File& preset, juc
         return false;
     }
 
-    juce::String message;
-    processor.userMessage = [&message] (const juce::String& title, const juce::String& text) { message = title + ": " + text; };
+    CapturedMessages messages (processor);
     const auto result = processor.loadPresetFile (preset);
-    processor.userMessage = vykplugin::showWarningBox;
+    const auto& message = messages.last;
 
     using Load = vykplugin::Processor::PresetLoad;
     switch (result)
@@ -96,9 +119,8 @@ bool configureProcessor (vykplugin::Processor& processor, const RenderOptions& o
 
 bool savePreset (vykplugin::Processor& processor, const juce::File& target, juce::String& error)
 {
-    processor.userMessage = [] (const juce::String&, const juce::String&) {};
+    const CapturedMessages messages (processor);
     const bool saved = processor.savePresetFile (target);
-    processor.userMessage = vykplugin::showWarningBox;
     if (! saved)
         error = "cannot write the preset '" + vykplugin::Processor::presetFileFor (target).getFullPathName() + "'";
     return saved;
