@@ -29,5 +29,9 @@ public:
 
     /** The impulse response at the current sample rate; only the cabinet product uses it. */
     virtual void setCabinetImpulse (const std::vector<float>& impulse) = 0;
+
+    /** Processes a run of stereo frames in place, every one with the same values: the same
+        result as one process call per frame. left and right are never null. */
+    virtual void processBlock (float* left, float* right, int frames, const float* values) = 0;
 };
 } // namespace vykplugin

@@ -78,6 +78,20 @@ public:
             engine.setCabinetImpulse (impulse);
     }
 
+    /** The family's block kernel when it has one, otherwise one call per frame. */
+    void processBlock (float* left, float* right, int frames, const float* values) override
+    {
+        if constexpr (requires { engine.processBlock (left, right, frames, values); })
+        {
+            engine.processBlock (left, right, frames, values);
+        }
+        else
+        {
+            for (int n = 0; n < frames; ++n)
+                engine.process (left + n, right + n, values);
+        }
+    }
+
     E engine;
 };
 } // namespace vykplugin

@@ -207,6 +207,12 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     else
         runFrames (*engine, context);
 
+    // Events at or past the block's end (or in a block of no frames, which hosts send to
+    // flush parameters) still reach the engine, in order: a note-off must never be lost.
+    if (instrument)
+        for (; context.nextEvent != context.endEvent; ++context.nextEvent)
+            handleMidiEvent ((*context.nextEvent).getMessage());
+
     const float peakIn = context.peakIn;
     const float peakOut = context.peakOut;
 

@@ -48,9 +48,24 @@ TEST (MidiHandling, NotesReachTheEngineAtTheirSamplePositions)
                                 { juce::MidiMessage::noteOff (1, 60), 20 },
                                 { juce::MidiMessage::noteOn (1, 67, static_cast<juce::uint8> (0)), 20 },
                                 { juce::MidiMessage::noteOn (1, 72, static_cast<juce::uint8> (100)), 40 } });
-    // The event at 40 lies beyond the 32-frame block: dropped with the buffer.
+    // The event at 40 lies beyond the 32-frame block: it is handled after the last frame.
     EXPECT_EQ (calls, (Calls { "noteOn 60 1.000000 @0", "noteOn 64 " + std::to_string (64.0f / 127.0f) + " @10",
-                               "noteOff 60 @20", "noteOff 67 @20" }));
+                               "noteOff 60 @20", "noteOff 67 @20", "noteOn 72 " + std::to_string (100.0f / 127.0f) + " @32" }));
+}
+
+// Regression: events at or past a block's end, or in a block of no frames, were dropped with
+// the buffer, so a note-off or a pedal release never arrived and the note sounded for ever.
+TEST (MidiHandling, LateEventsAndEmptyBlocksStillReleaseNotes)
+{
+    Instrument i;
+    i.run ({ { juce::MidiMessage::noteOn (1, 60, 0.8f), 0 }, { juce::MidiMessage::controllerEvent (1, 64, 127), 1 } });
+
+    EXPECT_EQ (i.run ({ { juce::MidiMessage::noteOff (1, 60), 0 } }, 0), Calls {});  // sustained
+    EXPECT_EQ (i.run ({ { juce::MidiMessage::controllerEvent (1, 64, 0), 16 } }, 16), (Calls { "noteOff 60 @16" }));
+
+    i.run ({ { juce::MidiMessage::noteOn (1, 62, 0.8f), 0 } });
+    EXPECT_EQ (i.run ({ { juce::MidiMessage::noteOff (1, 62), 0 } }, 0), (Calls { "noteOff 62 @0" }));
+    EXPECT_EQ (i.run ({ { juce::MidiMessage::allNotesOff (1), 99 } }, 8), (Calls { "allNotesOff" }));
 }
 
 TEST (MidiHandling, SustainPedalHoldsReleasedNotes)

@@ -52,6 +52,14 @@ public:
     void setPitchBend (float semitones) override { log ("bend " + std::to_string (semitones)); }
     void setCabinetImpulse (const std::vector<float>& impulse) override { log ("cabinet " + std::to_string (impulse.size())); }
 
+    void processBlock (float* left, float* right, int frames, const float* values) override
+    {
+        if (shared.recordFrames)
+            log ("processBlock " + std::to_string (frames));
+        for (int n = 0; n < frames; ++n)
+            process (left + n, right + n, values);
+    }
+
 private:
     void log (std::string s) { shared.calls.push_back (std::move (s)); }
     Shared& shared;

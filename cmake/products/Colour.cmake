@@ -1,0 +1,1 @@
+# The colour family: "Vyk " + the catalog name.

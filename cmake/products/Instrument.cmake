@@ -1,0 +1,1 @@
+# The instrument family: "Vyk " + the catalog name.

@@ -1,0 +1,1 @@
+# The time family: "Vyk " + the catalog name.
