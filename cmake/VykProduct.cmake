@@ -68,6 +68,18 @@ function(vyk_add_product)
     # Every wrapper sees the same LV2 URI (Debian's framework warns where it is missing).
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${lv2uri}")
     target_link_libraries(${target} PRIVATE vykplugin)
+    # The VST3 wrapper answers a layout it cannot take with the nearest one it can, which
+    # moves a stereo plug-in to mono when a strict-I/O host asks for stereo in and mono out;
+    # a host that then processes stereo anyway gets silence. Listing the layouts makes the
+    # wrapper refuse such a request and keep the layout it had.
+    if(TARGET ${target}_VST3)
+        if(instrument)
+            set(configurations "{0,2},{0,1}")
+        else()
+            set(configurations "{2,2},{1,1}")
+        endif()
+        target_compile_definitions(${target}_VST3 PRIVATE "JucePlugin_PreferredChannelConfigurations=${configurations}")
+    endif()
 
     if(shipped)
         set_property(GLOBAL APPEND PROPERTY VYK_PRODUCT_TARGETS ${target})

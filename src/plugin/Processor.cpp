@@ -64,6 +64,12 @@ bool Processor::producesMidi() const
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
+    // The framework's LV2 wrapper writes the host's "enabled" port into the bypass parameter
+    // on every block, which would undo the BYPASS switch, presets and automation at once.
+    // Without a bypass parameter it runs the bypassed cycle while the host disables the
+    // plug-in instead, so both bypasses work, each on its own.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
     return parameterState.getParameter ("bypass");
 }
 

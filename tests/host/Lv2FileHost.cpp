@@ -4,7 +4,9 @@
 // atom ports, so such plug-ins can be run at all. Host parameters can be set through a
 // patch:Set message before the first block.
 //
-//   vyk_lv2_file_host [-b BLOCK] [-s ID=VALUE]... -i IN -o OUT URI
+//   vyk_lv2_file_host [-b BLOCK] [-s ID=VALUE]... [-c SYMBOL=VALUE]... -i IN -o OUT URI
+//
+// -c sets a control port by its symbol (for example the host's "enabled" port).
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -88,7 +90,7 @@ int main (int argc, char** argv)
     const char* outPath = nullptr;
     const char* pluginUri = nullptr;
     int blockSize = 256;
-    std::vector<Setting> settings;
+    std::vector<Setting> settings, portSettings;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -107,14 +109,22 @@ int main (int argc, char** argv)
                 return fail ("-s needs ID=VALUE");
             settings.push_back ({ s.substr (0, eq), std::strtof (s.c_str() + eq + 1, nullptr) });
         }
+        else if (arg == "-c" && i + 1 < argc)
+        {
+            const std::string s = argv[++i];
+            const auto eq = s.find ('=');
+            if (eq == std::string::npos)
+                return fail ("-c needs SYMBOL=VALUE");
+            portSettings.push_back ({ s.substr (0, eq), std::strtof (s.c_str() + eq + 1, nullptr) });
+        }
         else if (i == argc - 1 && arg[0] != '-')
             pluginUri = argv[i];
         else
-            return fail ("usage: vyk_lv2_file_host [-b BLOCK] [-s ID=VALUE]... -i IN -o OUT URI");
+            return fail ("usage: vyk_lv2_file_host [-b BLOCK] [-s ID=VALUE]... [-c SYMBOL=VALUE]... -i IN -o OUT URI");
     }
 
     if (inPath == nullptr || outPath == nullptr || pluginUri == nullptr || blockSize < 1)
-        return fail ("usage: vyk_lv2_file_host [-b BLOCK] [-s ID=VALUE]... -i IN -o OUT URI");
+        return fail ("usage: vyk_lv2_file_host [-b BLOCK] [-s ID=VALUE]... [-c SYMBOL=VALUE]... -i IN -o OUT URI");
 
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all (world);
@@ -185,6 +195,10 @@ int main (int argc, char** argv)
         else if (lilv_port_is_a (plugin, port, controlClass))
         {
             controls[p] = defaults[p] == defaults[p] ? defaults[p] : 0.0f;
+            const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+            for (const auto& setting : portSettings)
+                if (setting.id == symbol)
+                    controls[p] = setting.value;
             lilv_instance_connect_port (instance, p, &controls[p]);
         }
         else if (lilv_port_is_a (plugin, port, atomClass))

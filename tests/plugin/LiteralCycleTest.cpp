@@ -76,7 +76,9 @@ TEST (LiteralCycle, IsTheProcessorsCycleAroundTheRealEngine)
             {
                 ASSERT_EQ (buffer.getSample (0, n), refLeft[static_cast<std::size_t> (n)]) << "block " << block << " frame " << n;
                 if (channels == 2)
+                {
                     ASSERT_EQ (buffer.getSample (1, n), refRight[static_cast<std::size_t> (n)]) << "block " << block << " frame " << n;
+                }
             }
             ASSERT_EQ (processor.inputPeak.load(), reference.inputPeak);
             ASSERT_EQ (processor.outputPeak.load(), reference.outputPeak);
