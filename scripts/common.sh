@@ -12,6 +12,7 @@ VYK_PACKAGES=(
     lilv-utils liblilv-dev libsndfile1-dev
     xvfb xauth sox espeak-ng
     fonts-dejavu-core
+    ardour python3-numpy python3-soundfile x11-utils
 )
 
 vyk_log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
