@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace vykplugin
 {
@@ -80,6 +81,53 @@ juce::ValueTree restoredParameters (const juce::ValueTree& stored, const juce::A
 
     return restored;
 }
+/** The plain value the processor reads after the host sets a normalised value: the
+    parameter keeps the plain value of it, and the parameter state reads the plain value of
+    that parameter's normalised value again. */
+float valueAfterSetting (const juce::RangedAudioParameter& parameter, float normalised)
+{
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (parameter.convertFrom0to1 (normalised)));
+}
+
+/** A normalised value that makes the processor read exactly value, searched outwards from
+    the framework's own conversion; nothing when no such value is near. */
+std::optional<float> normalisedValueOf (const juce::RangedAudioParameter& parameter, float value)
+{
+    float above = parameter.convertTo0to1 (value), below = above;
+    for (int step = 0; step < 1024; ++step)
+    {
+        if (above <= 1.0f && valueAfterSetting (parameter, above) == value)
+            return above;
+        if (below >= 0.0f && valueAfterSetting (parameter, below) == value)
+            return below;
+        above = std::nextafter (above, 2.0f);
+        below = std::nextafter (below, -1.0f);
+    }
+    return std::nullopt;
+}
+
+/** The framework restores a stored value v by setting the normalised value of v, and the
+    processor then reads a value that can differ from v in the last bits (6514.00244 Hz came
+    back as 6514.00439), so a restored setting did not sound exactly as it was saved. Every
+    value the writer stores is one the processor read: find the normalised value that gives it
+    back and set that, so the restored value is the stored one, bit for bit, and the next save
+    writes the same text. */
+void settleOnStoredValues (const juce::ValueTree& restored, juce::AudioProcessorValueTreeState& state)
+{
+    for (auto* p : state.processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (parameter == nullptr)
+            continue;
+        const auto stored = restored.getChildWithProperty (idProperty, parameter->getParameterID());
+        const auto value = static_cast<float> (readStoredNumber (stored[valueProperty]));
+        if (! stored.isValid() || state.getRawParameterValue (parameter->getParameterID())->load() == value)
+            continue;
+
+        if (const auto normalised = normalisedValueOf (*parameter, value))
+            parameter->setValueNotifyingHost (*normalised);
+    }
+}
 } // namespace
 
 juce::ValueTree Processor::buildStateTree()
@@ -105,6 +153,10 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! stored.isValid() || readStoredProduct (stored, productId) != productId)
         return;
 
-    parameterState.replaceState (restoredParameters (stored, *this));
+    // The parameter state adopts the tree itself and writes into it: keep the stored values.
+    const auto restored = restoredParameters (stored, *this);
+    const auto storedValues = restored.createCopy();
+    parameterState.replaceState (restored);
+    settleOnStoredValues (storedValues, parameterState);
 }
 } // namespace vykplugin

@@ -228,3 +228,50 @@ TEST (StateChunk, OnlyTheParametersOfAStateAreKept)
         EXPECT_NE (p.parameterState.getParameter (child["id"].toString()), nullptr) << child["id"].toString();
     }
 }
+
+// Regression: a value set in display units (as --set and a host's text entry do) was stored
+// as its plain value, and reading that back moved it by a few ulps (6514 Hz came back as
+// 6514.00439 after being stored as 6514.00244), so a saved setting did not render exactly as
+// before. Every value set anywhere in its range must come back bit for bit, and the state
+// written after the restore must be the state that was read.
+TEST (StateChunk, RandomSettingsComeBackBitForBit)
+{
+    const int products[] = { 8 };
+    juce::Random random (20261216);
+    for (const int id : products)
+    {
+        for (int round = 0; round < 200; ++round)
+        {
+            Processor first (id);
+            std::vector<float> rawValues;
+            for (auto* p : first.getParameters())
+            {
+                auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+                const auto& range = ranged->getNormalisableRange();
+                // Values as users type them (whole numbers, two decimals) and anything at all;
+                // 6514 Hz is one that moved.
+                float value = range.start + (range.end - range.start) * random.nextFloat();
+                if (round % 2 == 0)
+                    value = std::round (value * (round % 4 == 0 ? 1.0f : 100.0f)) / (round % 4 == 0 ? 1.0f : 100.0f);
+                if (round == 0 && ranged->getParameterID() == "frequency")
+                    value = 6514.0f;
+                value = juce::jlimit (range.start, range.end, value);
+                ranged->setValueNotifyingHost (ranged->convertTo0to1 (value));
+            }
+            for (auto* p : first.getParameters())
+                rawValues.push_back (first.parameterState.getRawParameterValue (dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID())->load());
+
+            Processor second (id);
+            const auto chunk = stateOf (first);
+            restore (second, chunk);
+            int index = 0;
+            for (auto* p : second.getParameters())
+            {
+                const auto parameterId = dynamic_cast<juce::RangedAudioParameter*> (p)->getParameterID();
+                ASSERT_EQ (second.parameterState.getRawParameterValue (parameterId)->load(), rawValues[static_cast<size_t> (index++)])
+                    << "product " << id << " " << parameterId << " round " << round << juce::String::formatted (" got %.9g want %.9g", (double) second.parameterState.getRawParameterValue (parameterId)->load(), (double) rawValues[static_cast<size_t> (index - 1)]);
+            }
+            ASSERT_EQ (stateText (stateOf (second)), stateText (chunk)) << "product " << id << " round " << round;
+        }
+    }
+}
