@@ -31,6 +31,7 @@ public:
 
 private:
     const char* p;
+    int entities = 0, elements = 0, attributesOfElement = 0;
 
     static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -67,6 +68,9 @@ private:
     /** One of the framework's character entities, after the ampersand. */
     bool readEntity()
     {
+        if (++entities > maxStateEntities)
+            return false;
+
         for (const char* named : { "amp;", "lt;", "gt;", "quot;", "apos;" })
         {
             if (startsWith (named))
@@ -123,6 +127,9 @@ private:
 
     bool readAttribute()
     {
+        if (++attributesOfElement > maxStateAttributesPerElement)
+            return false;
+
         const char* name = p;
         if (readName() == 0)
             return false;
@@ -141,9 +148,10 @@ private:
 
     bool readElement (int depth)
     {
-        if (depth > maxStateDepth || *p != '<')
+        if (depth > maxStateDepth || *p != '<' || ++elements > maxStateElements)
             return false;
         ++p;
+        attributesOfElement = 0;
 
         if (readName() == 0)
             return false;
@@ -197,6 +205,9 @@ private:
 
 bool isAcceptableStateText (const juce::String& xmlText)
 {
+    if (xmlText.getNumBytesAsUTF8() > maxStateTextBytes)
+        return false;
+
     // Any other byte could decode to markup the reader would not see: the parser's decoder
     // takes an overlong sequence such as C0 BC for '<'.
     const char* text = xmlText.toRawUTF8();

@@ -31,11 +31,16 @@ juce::ValueTree readStoredState (const void* data, std::size_t sizeInBytes)
         return {};
 
     // The framework treats the stored length as a signed int.
+    // The framework treats the stored length as a signed int.
     const auto storedLength = juce::ByteOrder::littleEndianInt (bytes + 4);
     if (storedLength == 0 || storedLength > static_cast<std::uint32_t> (INT_MAX))
         return {};
 
+    // A host hands over whatever its project holds: nothing larger than a state can be is
+    // even copied.
     const auto textBytes = std::min<std::size_t> (sizeInBytes - envelopeHeaderBytes, storedLength);
+    if (textBytes > static_cast<std::size_t> (maxStateTextBytes))
+        return {};
     const auto text = juce::String::fromUTF8 (bytes + envelopeHeaderBytes, static_cast<int> (textBytes));
 
     if (! isAcceptableStateText (text))

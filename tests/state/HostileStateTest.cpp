@@ -179,3 +179,39 @@ TEST (HostileState, ProductIsReadWithoutOverflow)
 
     EXPECT_EQ (vykplugin::readStoredProduct (juce::ValueTree ("VykState"), 55), 55);
 }
+
+// Regression: the framework's parser and tree conversion take time with the square of the
+// entity references in a value, the attributes of an element and the elements (a 1 MiB preset
+// of 200 000 "&amp;" took seconds, more under load, on the host's message thread). Text past
+// the limits is refused unparsed; text at them still loads.
+TEST (HostileState, TextThatWouldParseInMoreThanLinearTimeIsRefused)
+{
+    const std::string root = header + R"(<VykState product="8">)";
+    const std::string mix = R"(<PARAM id="mix" value="50.0"/>)";
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        { "4096 entities", root + R"(<PARAM id="x" value=")" + repeated ("&amp;", 4096) + R"("/>)" + mix + "</VykState>", true },
+        { "4097 entities", root + R"(<PARAM id="x" value=")" + repeated ("&amp;", 4097) + R"("/>)" + mix + "</VykState>", false },
+        { "200000 entities", root + R"(<PARAM id="x" value=")" + repeated ("&#38;", 200000) + R"("/>)" + mix + "</VykState>", false },
+        { "1024 elements", root + repeated (R"(<PARAM id="x" value="1"/>)", 1022) + mix + "</VykState>", true },
+        { "1025 elements", root + repeated (R"(<PARAM id="x" value="1"/>)", 1023) + mix + "</VykState>", false },
+        { "65 attributes", root + "<PARAM" + repeated (R"( a="1")", 63) + R"( id="mix" value="50.0"/></VykState>)", false },
+        { "text over 1 MiB", root + R"(<PARAM id="x" value=")" + std::string (1 << 20, 'a') + R"("/>)" + mix + "</VykState>", false },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (vykplugin::isAcceptableStateText (juce::String (c.text)), c.accepted) << c.name;
+        if (! c.accepted)
+            expectIgnored (c.text, c.name);
+        else
+        {
+            Processor p (8);
+            restore (p, chunkOf (c.text));
+            EXPECT_NEAR (p.parameterState.getRawParameterValue ("mix")->load(), 50.0f, 0.001f) << c.name;
+        }
+    }
+}
