@@ -18,4 +18,12 @@ ProductDescriptor instrumentCatalog (ProductId id);
 
 /** The catalog record of any product, by the family dispatch of `familyOf`. */
 ProductDescriptor describeProduct (ProductId id);
+
+/** Whether the catalog has a product of its own under this id, rather than answering with
+    its family's fallback record. */
+bool isCatalogProduct (ProductId id);
+
+/** The lowest and highest id the catalog's families cover. */
+inline constexpr ProductId firstCatalogId = 0;
+inline constexpr ProductId lastCatalogId = 62;
 } // namespace vyksuite

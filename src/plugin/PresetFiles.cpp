@@ -1,5 +1,7 @@
 #include "Processor.h"
 
+#include "FileChecks.h"
+#include "FileReplacement.h"
 #include "StoredState.h"
 
 namespace vykplugin
@@ -17,43 +19,35 @@ juce::File Processor::presetFileFor (const juce::File& chosen)
     return chosen.withFileExtension ("vykpreset");
 }
 
-bool Processor::savePresetFile (const juce::File& chosen)
+bool Processor::savePresetFile (const juce::File& chosen, juce::String* whyNot)
 {
     juce::MemoryBlock bytes;
     getStateInformation (bytes);
 
-    // Writing no bytes would delete the file rather than fail.
-    if (! bytes.isEmpty() && presetFileFor (chosen).replaceWithData (bytes.getData(), bytes.getSize()))
+    // Written beside the target and moved over it only when complete: a full disk or a
+    // folder in the way never costs the user the preset that was there.
+    juce::String reason = "the state is empty";
+    if (! bytes.isEmpty() && replaceFileWith (presetFileFor (chosen), bytes.getData(), bytes.getSize(), reason))
         return true;
 
+    if (whyNot != nullptr)
+        *whyNot = reason;
     userMessage ("Save failed", "Cannot write this preset.");
     return false;
 }
 
-Processor::PresetLoad Processor::loadPresetFile (const juce::File& chosen)
+Processor::PresetLoad Processor::loadPresetFile (const juce::File& chosen, juce::String* whyNot)
 {
-    // Refused before reading: a file of any size would otherwise be read whole.
-    if (chosen.getSize() > maxPresetFileBytes)
-    {
-        showWrongPreset (userMessage);
-        return PresetLoad::tooLarge;
-    }
-
-    if (! chosen.existsAsFile())
-        return PresetLoad::unreadable;
-
-    juce::FileInputStream in (chosen);
-    if (! in.openedOk())
-        return PresetLoad::unreadable;
-
-    // Reads one byte past the limit, so a file that grew since its size was asked for (or a
-    // device that reports no size) is still caught.
+    // Only a regular file is read, without waiting on a FIFO or a device, and only up to the
+    // size a preset can have.
     juce::MemoryBlock bytes;
-    in.readIntoMemoryBlock (bytes, static_cast<juce::pointer_sized_int> (maxPresetFileBytes + 1));
-    if (in.getStatus().failed())
+    juce::String reason;
+    const auto read = readSmallFile (chosen, maxPresetFileBytes, bytes, reason);
+    if (whyNot != nullptr)
+        *whyNot = reason;
+    if (read == SmallFileRead::unreadable)
         return PresetLoad::unreadable;
-
-    if (static_cast<std::int64_t> (bytes.getSize()) > maxPresetFileBytes)
+    if (read == SmallFileRead::tooLarge)
     {
         showWrongPreset (userMessage);
         return PresetLoad::tooLarge;
@@ -63,6 +57,8 @@ Processor::PresetLoad Processor::loadPresetFile (const juce::File& chosen)
     const auto stored = readStoredState (bytes.getData(), bytes.getSize());
     if (! stored.isValid() || readStoredProduct (stored, 0) != productId)
     {
+        if (whyNot != nullptr)
+            *whyNot = stored.isValid() ? "it is a preset of another product" : "it is not a preset";
         showWrongPreset (userMessage);
         return PresetLoad::wrongPreset;
     }

@@ -78,17 +78,19 @@ public:
     /** The file a preset chosen as `chosen` is written to: its extension becomes ".vykpreset". */
     static juce::File presetFileFor (const juce::File& chosen);
 
-    /** Writes the state to presetFileFor (chosen), replacing any file there. On failure shows
-        "Save failed" and returns false. */
-    bool savePresetFile (const juce::File& chosen);
+    /** Writes the state to presetFileFor (chosen), replacing any file there only once the new
+        one is complete. On failure shows "Save failed", sets whyNot (when given) to the
+        reason and returns false; the file there before is untouched. */
+    bool savePresetFile (const juce::File& chosen, juce::String* whyNot = nullptr);
 
     /** How loading a preset file ended. Only `loaded` changed anything; `tooLarge` and
-        `wrongPreset` have shown "Wrong preset", `unreadable` (missing, a folder, no
-        permission, a read error) has shown nothing. */
+        `wrongPreset` have shown "Wrong preset", `unreadable` (missing, a folder, a FIFO or a
+        device, no permission, a read error) has shown nothing. */
     enum class PresetLoad { loaded, unreadable, tooLarge, wrongPreset };
 
-    /** Restores a preset file of this product, whatever its extension. */
-    PresetLoad loadPresetFile (const juce::File& chosen);
+    /** Restores a preset file of this product, whatever its extension; whyNot (when given)
+        says why it was not loaded, as one clause. */
+    PresetLoad loadPresetFile (const juce::File& chosen, juce::String* whyNot = nullptr);
 
     /** Sets every catalog parameter to its default, one host gesture each; bypass stays. */
     void resetToDefaults();

@@ -159,3 +159,10 @@ TEST (Catalog, IdClasses)
     EXPECT_FALSE (feedsSpectrum (8));
     EXPECT_TRUE (storesCabinet (53));
 }
+
+TEST (Catalog, ProductsOfTheirOwnAreTold)
+{
+    EXPECT_TRUE (vyksuite::isCatalogProduct (8));
+    for (const int id : { -1, 0, 1, 63, 1000, -1000 })
+        EXPECT_FALSE (vyksuite::isCatalogProduct (id)) << id;
+}

@@ -226,8 +226,17 @@ TEST_F (RenderTool, ErrorsAreOneClearLineAndWriteNothing)
     const auto out = folder.getChildFile ("out.wav").getFullPathName();
     const auto huge = folder.getChildFile ("huge.vykpreset");
     huge.replaceWithData (juce::MemoryBlock (1024 * 1024 + 1, true).getData(), 1024 * 1024 + 1);
+    // A preset of product 0, as another product's preset looks.
     const auto otherProduct = folder.getChildFile ("zero.vykpreset");
-    ASSERT_EQ (runTool ({ "--product", "0", "--save-preset", otherProduct.getFullPathName() }).exitCode, 0);
+    {
+        const juce::String xml = R"(<?xml version="1.0" encoding="UTF-8"?> <VykState product="0"><PARAM id="bypass" value="0.0"/></VykState>)";
+        juce::MemoryOutputStream bytes;
+        bytes.write ("VC2!", 4);
+        bytes.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+        bytes << xml;
+        bytes.writeByte (0);
+        otherProduct.replaceWithData (bytes.getData(), bytes.getDataSize());
+    }
 
     const struct
     {
@@ -235,22 +244,23 @@ TEST_F (RenderTool, ErrorsAreOneClearLineAndWriteNothing)
         const char* message;
     } cases[] = {
         { { folder.getChildFile ("missing.wav").getFullPathName(), out }, "no such file" },
-        { { text.getFullPathName(), out }, "not a WAV, AIFF or FLAC audio file" },
+        { { text.getFullPathName(), out }, "not an audio file" },
         { { surround.getFullPathName(), out }, "has 3 channels; only mono and stereo" },
         { { "--set", "ratio=4", good.getFullPathName(), out }, "unknown parameter 'ratio'; valid ids: frequency, threshold, range, listen, width, release, mix, bypass" },
         { { "--set", "range=30", good.getFullPathName(), out }, "outside the range 0 to 24" },
         { { "--set", "range=loud", good.getFullPathName(), out }, "'loud' is not a number" },
-        { { good.getFullPathName(), folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "cannot write" },
-        { { good.getFullPathName(), good.getFullPathName() }, "refusing to overwrite the input file" },
+        { { good.getFullPathName(), folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "its folder does not exist" },
+        { { good.getFullPathName(), good.getFullPathName() }, "refusing to write the output over the input" },
         { { "--block-size", "0", good.getFullPathName(), out }, "--block-size needs a whole number from 1 to 65536" },
         { { "--frobnicate", good.getFullPathName(), out }, "unknown option --frobnicate" },
+        { { "-x", good.getFullPathName(), out }, "unknown option -x" },
         { { good.getFullPathName() }, "needs an INPUT and an OUTPUT file" },
-        { { "--product", "57", good.getFullPathName(), out }, "is an instrument and has no audio input" },
-        { { "--preset", folder.getChildFile ("none.vykpreset").getFullPathName(), good.getFullPathName(), out }, "cannot read the preset" },
-        { { "--preset", huge.getFullPathName(), good.getFullPathName(), out }, "is too large to be a preset (over 1 MiB)" },
-        { { "--preset", otherProduct.getFullPathName(), good.getFullPathName(), out }, "is not a preset of Vyk Pellan De-Esser; Wrong preset: Choose a preset for this Vyk product." },
-        { { "--preset", good.getFullPathName(), good.getFullPathName(), out }, "is not a preset of Vyk Pellan De-Esser" },
-        { { "--save-preset", folder.getChildFile ("no/such/folder/p").getFullPathName(), good.getFullPathName(), out }, "cannot write the preset" },
+        { { "--product", "99", good.getFullPathName(), out }, "--product '99' is no product; the products are 8" },
+        { { "--preset", folder.getChildFile ("none.vykpreset").getFullPathName(), good.getFullPathName(), out }, "cannot load the preset '" },
+        { { "--preset", huge.getFullPathName(), good.getFullPathName(), out }, "it is larger than 1 MiB" },
+        { { "--preset", otherProduct.getFullPathName(), good.getFullPathName(), out }, "it is a preset of another product" },
+        { { "--preset", good.getFullPathName(), good.getFullPathName(), out }, "it is not a preset" },
+        { { "--save-preset", folder.getChildFile ("no/such/folder/p").getFullPathName(), good.getFullPathName(), out }, "cannot write the preset '" },
     };
 
     for (const auto& c : cases)
@@ -261,8 +271,9 @@ TEST_F (RenderTool, ErrorsAreOneClearLineAndWriteNothing)
         EXPECT_TRUE (run.output.startsWith ("vyk-render: error: ")) << run.output;
         EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_FALSE (run.output.contains ("Choose a preset")) << run.output;  // the window's sentence
         EXPECT_FALSE (juce::File (out).exists()) << c.message;
         EXPECT_EQ (good.loadFileAsString(), before);
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0) << c.message;
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*vyk-*").size(), 0) << c.message;
     }
 }

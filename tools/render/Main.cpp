@@ -1,6 +1,7 @@
 // vyk-render: runs a Vyk product's processor over an audio file, the same code a host runs.
 #include "Renderer.h"
 
+#include "plugin/FileReplacement.h"
 #include "plugin/Processor.h"
 
 #include <juce_events/juce_events.h>
@@ -35,6 +36,9 @@ int main (int argc, char* argv[])
 {
     // The parameter state needs the framework's message machinery, as in a host.
     juce::ScopedJuceInitialiser_GUI framework;
+
+    // An interrupted render leaves no half-written files behind.
+    vykplugin::removeTemporaryFilesOnSignals();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
@@ -73,6 +77,8 @@ int main (int argc, char* argv[])
         std::cerr << "\r" << std::string (50, ' ') << "\r" << std::flush;
     if (! ok)
         return fail (error);
+    if (! options->quiet && summary.note.isNotEmpty())
+        std::cerr << "vyk-render: note: " << options->input.getFileName() << ": " << summary.note << std::endl;
 
     if (! options->quiet)
     {

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "ToolSupport.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -73,12 +75,9 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
             const auto text = valueOf (i, arg);
             if (! text)
                 return std::nullopt;
-            const auto id = parseInteger (*text);
+            const auto id = vyktools::parseProductId (*text, false, error);
             if (! id)
-            {
-                error = "--product needs a whole number, not '" + *text + "'";
                 return std::nullopt;
-            }
             options.productId = *id;
         }
         else if (arg == "--set")
@@ -133,7 +132,7 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
             options.listParameters = true;
         else if (arg == "--quiet")
             options.quiet = true;
-        else if (arg.startsWith ("--") && arg.length() > 2)
+        else if (arg.startsWith ("-") && arg.length() > 1)
         {
             error = "unknown option " + arg;
             return std::nullopt;

@@ -1,10 +1,13 @@
 #include "Renderer.h"
 
+#include "OutputSet.h"
+#include "ToolSupport.h"
+
+#include "plugin/AudioFileReader.h"
 #include "plugin/Processor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <filesystem>
 #include <utility>
 
 namespace vykrender
@@ -68,41 +71,17 @@ private:
     vykplugin::UserMessage previous;
 };
 
-/** Loads the --preset file into the processor; its messages become the error line. */
+/** Loads the --preset file into the processor; the reason becomes the error line. */
 bool applyPreset (vykplugin::Processor& processor, const juce::File& preset, juce::String& error)
 {
-    if (! preset.existsAsFile())
-    {
-        error = "cannot read the preset '" + preset.getFullPathName() + "': no such file";
-        return false;
-    }
-
-    CapturedMessages messages (processor);
-    const auto result = processor.loadPresetFile (preset);
-    const auto& message = messages.last;
-
-    using Load = vykplugin::Processor::PresetLoad;
-    switch (result)
-    {
-        case Load::loaded: return true;
-        case Load::unreadable: error = "cannot read the preset '" + preset.getFullPathName() + "'"; break;
-        case Load::tooLarge:
-            error = "'" + preset.getFullPathName() + "' is too large to be a preset (over 1 MiB); " + message;
-            break;
-        case Load::wrongPreset:
-            error = "'" + preset.getFullPathName() + "' is not a preset of " + processor.getName() + "; " + message;
-            break;
-    }
+    const CapturedMessages messages (processor);  // the window's sentence is no line for a terminal
+    juce::String reason;
+    if (processor.loadPresetFile (preset, &reason) == vykplugin::Processor::PresetLoad::loaded)
+        return true;
+    error = "cannot load the preset '" + preset.getFullPathName() + "': " + reason;
     return false;
 }
 
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    std::error_code ec;
-    if (std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), ec))
-        return true;
-    return a == b;
-}
 } // namespace
 
 bool configureProcessor (vykplugin::Processor& processor, const RenderOptions& options, juce::String& error)
@@ -120,10 +99,11 @@ bool configureProcessor (vykplugin::Processor& processor, const RenderOptions& o
 bool savePreset (vykplugin::Processor& processor, const juce::File& target, juce::String& error)
 {
     const CapturedMessages messages (processor);
-    const bool saved = processor.savePresetFile (target);
-    if (! saved)
-        error = "cannot write the preset '" + vykplugin::Processor::presetFileFor (target).getFullPathName() + "'";
-    return saved;
+    juce::String reason;
+    if (processor.savePresetFile (target, &reason))
+        return true;
+    error = "cannot write the preset '" + vykplugin::Processor::presetFileFor (target).getFullPathName() + "': " + reason;
+    return false;
 }
 
 bool savePresetOnly (const RenderOptions& options, juce::File& written, juce::String& error)
@@ -166,42 +146,37 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
         error = "product " + juce::String (options.productId) + " is an instrument and has no audio input";
         return false;
     }
-    if (! options.input.existsAsFile())
-    {
-        error = "cannot read '" + options.input.getFullPathName() + "': no such file";
-        return false;
-    }
-    if (sameFile (options.input, options.output))
-    {
-        error = "refusing to overwrite the input file '" + options.input.getFullPathName() + "'";
-        return false;
-    }
 
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
+    const auto inputName = "'" + options.input.getFullPathName() + "'";
+    juce::String reason;
+    auto reader = vykplugin::AudioFileReader::open (options.input, reason);
     if (reader == nullptr)
     {
-        error = "cannot read '" + options.input.getFullPathName() + "': not a WAV, AIFF or FLAC audio file";
+        error = "cannot read " + inputName + ": " + reason;
         return false;
     }
 
-    const int channels = static_cast<int> (reader->numChannels);
-    if (channels < 1 || channels > 2)
+    const int channels = reader->channels();
+    if (channels > 2)
     {
-        error = "'" + options.input.getFullPathName() + "' has " + juce::String (channels)
-                + " channels; only mono and stereo files are supported";
+        error = inputName + " has " + juce::String (channels) + " channels; only mono and stereo files are supported";
         return false;
     }
-    const double rate = reader->sampleRate;
+    const double rate = reader->sampleRate();
     if (! (rate >= 8000.0 && rate <= 768000.0))
     {
-        error = "'" + options.input.getFullPathName() + "' has an unsupported sample rate of " + juce::String (rate) + " Hz";
+        error = inputName + " has an unsupported sample rate of " + juce::String (rate) + " Hz (8000 to 768000 are)";
         return false;
     }
+    if (reader->promisedFrames() <= 0)
+    {
+        error = "cannot read " + inputName + ": it holds no audio";
+        return false;
+    }
+
+    OutputSet outputs;
+    if (! outputs.plan (options, error))
+        return false;
 
     vykplugin::Processor processor (options.productId);
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -217,67 +192,58 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
     if (! configureProcessor (processor, options, error))
         return false;
 
-    // Everything is written to temporary files first and moved into place at the end, so a
-    // failed render leaves nothing behind.
-    juce::TemporaryFile outputTemp (options.output);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    // Every output is written beside its target and only put in place once all of them are
+    // complete, so a failure leaves the user's files as they were.
+    if (! outputs.create (error))
+        return false;
+    vyktools::ForwardingStream* wavStream = new vyktools::ForwardingStream (outputs.audio->stream());
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (wavStream, rate, static_cast<unsigned int> (channels), 32, {}, 0));
+    if (writer == nullptr)
     {
-        auto stream = outputTemp.getFile().createOutputStream();
-        if (stream == nullptr || ! options.output.getParentDirectory().isDirectory())
-        {
-            error = "cannot write '" + options.output.getFullPathName() + "'";
-            return false;
-        }
-        juce::WavAudioFormat wav;
-        writer.reset (wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), 32, {}, 0));
-        if (writer == nullptr)
-        {
-            error = "cannot write '" + options.output.getFullPathName() + "'";
-            return false;
-        }
-        stream.release();  // the writer owns it now
+        delete wavStream;
+        error = "cannot write '" + options.output.getFullPathName() + "'";
+        return false;
     }
-
-    std::unique_ptr<juce::TemporaryFile> logTemp;
-    std::unique_ptr<juce::FileOutputStream> log;
-    if (options.meterLog != juce::File())
-    {
-        logTemp = std::make_unique<juce::TemporaryFile> (options.meterLog);
-        log = logTemp->getFile().createOutputStream();
-        if (log == nullptr || ! options.meterLog.getParentDirectory().isDirectory())
-        {
-            error = "cannot write the meter log '" + options.meterLog.getFullPathName() + "'";
-            return false;
-        }
-        *log << "block,time_s,input_peak,output_peak,gain_reduction_db\n";
-    }
+    if (outputs.log != nullptr)
+        outputs.log->stream() << "block,time_s,input_peak,output_peak,gain_reduction_db\n";
 
     const int blockSize = options.blockSize;
     processor.setPlayConfigDetails (channels, channels, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
-    // A product with latency gets that many extra frames at the end, and its first frames
-    // are dropped, so the output lines up with the input.
+    // A product with latency is run that many frames past the end of the input, and its first
+    // frames are dropped, so the output lines up with the input.
     const auto latency = static_cast<juce::int64> (std::max (0, processor.getLatencySamples()));
-    const juce::int64 totalFrames = reader->lengthInSamples;
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
 
     double reductionSum = 0.0;
-    juce::int64 readPosition = 0, written = 0;
+    juce::int64 readPosition = 0, written = 0, inputFrames = -1;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    for (int block = 0; written < totalFrames; ++block)
+    for (int block = 0; inputFrames < 0 || written < inputFrames; ++block)
     {
-        const int frames = static_cast<int> (std::min<juce::int64> (blockSize, totalFrames + latency - readPosition));
-        buffer.setSize (channels, frames, false, false, true);
+        buffer.setSize (channels, blockSize, false, false, true);
         buffer.clear();
-        const auto toRead = static_cast<int> (std::clamp<juce::int64> (totalFrames - readPosition, 0, frames));
-        if (toRead > 0 && ! reader->read (&buffer, 0, toRead, readPosition, true, channels > 1))
+        int frames = 0;
+        if (inputFrames < 0)
         {
-            error = "cannot read '" + options.input.getFullPathName() + "': the file is damaged";
-            return false;
+            frames = reader->read (buffer.getArrayOfWritePointers(), blockSize, reason);
+            if (frames < 0)
+            {
+                error = "cannot read " + inputName + ": " + reason;
+                return false;
+            }
+            if (frames < blockSize)
+                inputFrames = readPosition + frames;
         }
+        // After the input, silence for the latency.
+        if (inputFrames >= 0)
+            frames = static_cast<int> (std::min<juce::int64> (blockSize, inputFrames + latency - readPosition));
+        if (frames <= 0)
+            break;
+        buffer.setSize (channels, frames, true, false, true);
 
         processor.processBlock (buffer, midi);
         midi.clear();
@@ -290,59 +256,46 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
         summary.maxReductionDb = std::max (summary.maxReductionDb, static_cast<double> (reduction));
         reductionSum += static_cast<double> (reduction) * frames;
 
-        if (log != nullptr)
-            *log << block << "," << juce::String (static_cast<double> (readPosition) / rate, 6) << ","
-                 << juce::String (inPeak, 7) << "," << juce::String (outPeak, 7) << "," << juce::String (reduction, 4) << "\n";
+        if (outputs.log != nullptr)
+            outputs.log->stream() << block << "," << juce::String (static_cast<double> (readPosition) / rate, 6) << ","
+                                  << juce::String (inPeak, 7) << "," << juce::String (outPeak, 7) << ","
+                                  << juce::String (reduction, 4) << "\n";
 
         // Skip the latency at the start; never write past the input's length.
         const juce::int64 skip = std::clamp<juce::int64> (latency - readPosition, 0, frames);
-        const auto toWrite = static_cast<int> (std::min<juce::int64> (frames - skip, totalFrames - written));
+        const juce::int64 limit = inputFrames >= 0 ? inputFrames - written : frames;
+        const auto toWrite = static_cast<int> (std::min<juce::int64> (frames - skip, limit));
         if (toWrite > 0 && ! writer->writeFromAudioSampleBuffer (buffer, static_cast<int> (skip), toWrite))
         {
-            error = "cannot write '" + options.output.getFullPathName() + "'";
+            outputs.audio->finish (reason);
+            error = "cannot write '" + options.output.getFullPathName() + "': " + reason;
             return false;
         }
-        written += toWrite;
+        written += std::max (toWrite, 0);
         readPosition += frames;
 
-        if (progress && (block % 64 == 0 || written == totalFrames))
-            progress (totalFrames > 0 ? static_cast<double> (written) / static_cast<double> (totalFrames) : 1.0);
+        const auto promised = reader->promisedFrames();
+        if (progress && block % 64 == 0 && promised > 0)
+            progress (std::min (1.0, static_cast<double> (written) / static_cast<double> (promised)));
     }
+    if (progress)
+        progress (1.0);
     processor.releaseResources();
 
     summary.processingSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    summary.durationSeconds = static_cast<double> (totalFrames) / rate;
-    summary.meanReductionDb = totalFrames > 0 ? reductionSum / static_cast<double> (totalFrames + latency) : 0.0;
+    summary.durationSeconds = static_cast<double> (inputFrames) / rate;
+    summary.meanReductionDb = inputFrames > 0 ? reductionSum / static_cast<double> (inputFrames + latency) : 0.0;
     summary.channels = channels;
     summary.sampleRate = rate;
+    summary.note = reader->note();
 
-    writer.reset();  // flushes and closes the file
-    bool logOk = true;
-    if (log != nullptr)
+    writer.reset();  // writes the header's lengths
+    juce::MemoryBlock presetBytes;
+    if (outputs.preset != nullptr)
     {
-        log->flush();
-        logOk = log->getStatus().wasOk();
-        log.reset();
+        processor.getStateInformation (presetBytes);
+        outputs.preset->stream().write (presetBytes.getData(), presetBytes.getSize());
     }
-    if (! logOk)
-    {
-        error = "cannot write the meter log '" + options.meterLog.getFullPathName() + "'";
-        return false;
-    }
-    // The preset is written once everything else has worked, so a failed render leaves no
-    // preset behind either.
-    if (options.savePreset != juce::File() && ! savePreset (processor, options.savePreset, error))
-        return false;
-    if (! outputTemp.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write '" + options.output.getFullPathName() + "'";
-        return false;
-    }
-    if (logTemp != nullptr && ! logTemp->overwriteTargetFileWithTemporary())
-    {
-        error = "cannot write the meter log '" + options.meterLog.getFullPathName() + "'";
-        return false;
-    }
-    return true;
+    return outputs.commit (error);
 }
 } // namespace vykrender

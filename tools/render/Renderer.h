@@ -20,6 +20,7 @@ struct RenderSummary
     double meanReductionDb = 0.0, maxReductionDb = 0.0;
     int channels = 0;
     double sampleRate = 0.0;
+    juce::String note;  ///< something about the input worth telling, or empty
 };
 
 /** The product's parameters, one line each: id, name, range, default, unit. */
@@ -35,8 +36,9 @@ bool savePreset (vykplugin::Processor& processor, const juce::File& target, juce
 bool savePresetOnly (const RenderOptions& options, juce::File& written, juce::String& error);
 
 /** Runs the product's Processor over the input file as a host would and writes the result
-    (and the preset, with --save-preset). On failure returns false with one line in error,
-    and leaves no output behind. progress is called now and then with the fraction done. */
+    (and the meter log and the preset, when asked for). On failure returns false with one
+    line in error and leaves every file as it was. progress is called now and then with the
+    fraction done. */
 bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::String& error,
                  const std::function<void (double)>& progress = {});
 } // namespace vykrender

@@ -1,6 +1,8 @@
 // vyk-snapshot: writes a PNG image of a Vyk product's plug-in window.
 #include "WindowSnapshot.h"
 
+#include "plugin/FileReplacement.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
@@ -13,18 +15,19 @@ int fail (const juce::String& message, int code = 1)
     return code;
 }
 
-bool writePng (const juce::Image& image, const juce::File& file)
+/** Writes the image beside the file and puts it in place only once it is complete. */
+bool writePng (const juce::Image& image, const juce::File& file, juce::String& error)
 {
-    juce::TemporaryFile temporary (file);
+    auto target = vykplugin::FileReplacement::create (file, error);
+    if (target == nullptr)
+        return false;
+    if (! juce::PNGImageFormat().writeImageToStream (image, target->stream()))
     {
-        auto out = temporary.getFile().createOutputStream();
-        if (out == nullptr || ! juce::PNGImageFormat().writeImageToStream (image, *out))
-            return false;
-        out->flush();
-        if (out->getStatus().failed())
-            return false;
+        if (target->finish (error))
+            error = "the image could not be encoded";
+        return false;
     }
-    return temporary.overwriteTargetFileWithTemporary();
+    return target->commit (error);
 }
 } // namespace
 
@@ -47,12 +50,13 @@ int main (int argc, char* argv[])
 
     // The window's components, fonts and images need the framework's message machinery.
     juce::ScopedJuceInitialiser_GUI framework;
+    vykplugin::removeTemporaryFilesOnSignals();
 
     const auto image = vyksnapshot::renderWindow (*options);
     if (! image.isValid())
         return fail ("could not render the window");
-    if (! writePng (image, options->output))
-        return fail ("cannot write " + options->output.getFullPathName());
+    if (! writePng (image, options->output, error))
+        return fail ("cannot write '" + options->output.getFullPathName() + "': " + error);
 
     std::cout << "wrote " << image.getWidth() << "x" << image.getHeight() << " window of product "
               << options->productId << " to " << options->output.getFullPathName() << std::endl;

@@ -1,5 +1,7 @@
 #include "SnapshotOptions.h"
 
+#include "ToolSupport.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -86,8 +88,15 @@ std::optional<SnapshotOptions> parseSnapshotArguments (const juce::StringArray& 
             const auto& value = arguments[++i];
             bool ok = false;
             if (arg == "--product")
-                ok = parseInt (value, options.productId);
-            else if (arg == "--size")
+            {
+                // Every id of the catalog has a window, its fallback records' included.
+                const auto id = vyktools::parseProductId (value, true, error);
+                if (! id)
+                    return std::nullopt;
+                options.productId = *id;
+                continue;
+            }
+            if (arg == "--size")
                 ok = parseSize (value, options.width, options.height);
             else if (arg == "--input-db")
                 ok = parseDb (value, options.inputDb);
