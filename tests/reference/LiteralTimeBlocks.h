@@ -77,6 +77,9 @@ struct State
     double ms (double milliseconds) const { return milliseconds * 0.001 * s; }
 };
 
+/** tanh of a float, evaluated in double and rounded to float. */
+inline float tanhOf (float x) { return static_cast<float> (std::tanh (static_cast<double> (x))); }
+
 inline float flush (float v) { return std::abs (v) < 1.0e-25f ? 0.0f : v; }
 
 /** The damping low-pass: a = exp(-2 pi min(f, 0.45 s) / s), y += (x - y)(1 - a), flushed. */

@@ -47,9 +47,9 @@ inline void echo (State& st, Frame& f, int product, const float* p)
     {
         const float k = 3.0f * p[2] + 1.0f;
         lowPass (st.lp[0], tapL, p[3], s);
-        st.main[0].write (std::tanh ((st.lp[0] * fb + f.L) * k) / k);
+        st.main[0].write (tanhOf ((st.lp[0] * fb + f.L) * k) / k);
         lowPass (st.lp[1], tapR, p[3], s);
-        st.main[1].write (std::tanh ((st.lp[1] * fb + f.R) * k) / k);
+        st.main[1].write (tanhOf ((st.lp[1] * fb + f.R) * k) / k);
         widthStage (tapL, tapR, p[5], f.wetL, f.wetR);
     }
     else
@@ -67,11 +67,11 @@ inline void echo (State& st, Frame& f, int product, const float* p)
         lowPass (st.lp[0], c * st.held[0] + (1.0f - c) * tapL, cutoff, s);
         st.noise = st.noise * 1664525u + 1013904223u;
         const float n = static_cast<float> (st.noise >> 8) * std::ldexp (1.0f, -23) - 1.0f;
-        st.main[0].write (std::tanh (f.L + st.lp[0] * fb + n * z));
+        st.main[0].write (tanhOf (f.L + st.lp[0] * fb + n * z));
         lowPass (st.lp[1], (1.0f - c) * tapR + c * st.held[1], cutoff, s);
         st.noise = st.noise * 1664525u + 1013904223u;
         const float n2 = static_cast<float> (st.noise >> 8) * std::ldexp (1.0f, -23) - 1.0f;
-        st.main[1].write (std::tanh (f.R + st.lp[1] * fb + n2 * z));
+        st.main[1].write (tanhOf (f.R + st.lp[1] * fb + n2 * z));
         widthStage (st.lp[0], st.lp[1], p[5], f.wetL, f.wetR);
     }
 }
@@ -183,7 +183,7 @@ inline void rotary (State& st, Frame& f, const float* p)
     const double h = 2.0 * pi * st.lfo;
     const double d = 2.0 * pi * st.drumPhase;
 
-    const float in = std::tanh (0.5f * (f.L + f.R) * drive) / drive;
+    const float in = tanhOf (0.5f * (f.L + f.R) * drive) / drive;
     const double a = std::exp (-2.0 * pi * std::min (static_cast<double> (p[4]), 0.45 * s) / s);
     st.lp[0] = static_cast<float> (st.lp[0] + (in - st.lp[0]) * (1.0 - a));
     float high, low;

@@ -160,7 +160,7 @@ inline void spring (State& st, Frame& f, const float* p)
         w[k] = st.bank[k].read (D);
         lowPass (st.lp[k], w[k], p[2], s);
         const float g = decayGain (D, T, s);
-        float x = std::tanh ((0.3f * (f.L + f.R) + st.lp[k] * g) * drv) / drv;
+        float x = tanhOf ((0.3f * (f.L + f.R) + st.lp[k] * g) * drv) / drv;
         const double U = 0.13 * k + 0.17;
         x = allPass (st.shortLine[4 * k], st.ms (0.35), c, x);
         x = allPass (st.shortLine[4 * k + 1], st.ms (U + 0.35), c, x);

@@ -29,6 +29,21 @@ inline float decayGain (double loopSamples, double seconds, double rate) noexcep
     return static_cast<float> (std::min (0.9995, std::pow (10.0, -3.0 * loopSamples / (seconds * rate))));
 }
 
+/** tanh of a float sample, evaluated in double and rounded once. One exponential does it:
+    the single-precision library function costs twice as much. */
+inline float saturate (float x) noexcept
+{
+    if (x > 10.0f)
+        return 1.0f;  // tanh (10) rounds to 1 in float
+    if (x < -10.0f)
+        return -1.0f;
+    const double d = x;
+    if (std::abs (d) < 1.0e-4)
+        return static_cast<float> (d - d * d * d / 3.0);  // where e - 1 would cancel
+    const double e = std::exp (2.0 * d);
+    return static_cast<float> ((e - 1.0) / (e + 1.0));
+}
+
 /** Memories below 1e-25 are dropped, so a decaying tail ends in true silence. */
 inline float flush (float x) noexcept { return std::abs (x) < 1.0e-25f ? 0.0f : x; }
 

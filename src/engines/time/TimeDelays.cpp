@@ -72,9 +72,9 @@ void TimeEngine::processTapeEcho (Frame& f) noexcept
     const float feedback = p[1];
     const float k = c.tapGain[1];
     const float lp0 = dampingStep (lowPass[0], tapL, c.oneMinusPole);
-    mainLines[0].write (std::tanh ((lp0 * feedback + f.dryL) * k) / k);
+    mainLines[0].write (saturate ((lp0 * feedback + f.dryL) * k) / k);
     const float lp1 = dampingStep (lowPass[1], tapR, c.oneMinusPole);
-    mainLines[1].write (std::tanh ((lp1 * feedback + f.dryR) * k) / k);
+    mainLines[1].write (saturate ((lp1 * feedback + f.dryR) * k) / k);
 
     widthStage (tapL, tapR, p[5], f.wetL, f.wetR);
 }
@@ -109,9 +109,9 @@ void TimeEngine::processBucketEcho (Frame& f) noexcept
     const float colour = p[2];
     const float noise = p[4];
     const float lp0 = dampingStep (lowPass[0], colour * held[0] + (1.0f - colour) * tapL, c.oneMinusPole);
-    mainLines[0].write (std::tanh (f.dryL + lp0 * feedback + nextNoise (noiseState) * noise));
+    mainLines[0].write (saturate (f.dryL + lp0 * feedback + nextNoise (noiseState) * noise));
     const float lp1 = dampingStep (lowPass[1], (1.0f - colour) * tapR + colour * held[1], c.oneMinusPole);
-    mainLines[1].write (std::tanh (f.dryR + lp1 * feedback + nextNoise (noiseState) * noise));
+    mainLines[1].write (saturate (f.dryR + lp1 * feedback + nextNoise (noiseState) * noise));
 
     widthStage (lp0, lp1, p[5], f.wetL, f.wetR);
 }

@@ -60,9 +60,11 @@ void TimeEngine::resetState() noexcept
     for (auto& side : phaserMemory)
         side.fill (0.0f);
     phaserFeedback.fill (0.0f);
-    for (auto& ring : hilbertRing)
-        ring.fill (0.0);
-    hilbertWrite = 0;
+    for (auto& side : hilbertStreams)
+        for (auto& stream : side)
+            stream.fill (0.0);
+    streamWrite.fill (0);
+    frameParity = 0;
     // The coefficients depend on the rate: derive them again on the next frame.
     intakeValid = false;
 }
@@ -81,8 +83,8 @@ void TimeEngine::fillHilbertCoefficients() noexcept
         }
         hilbert[static_cast<std::size_t> (n)] = static_cast<float> (h);
     }
-    for (int m = 0; m < hilbertLength; ++m)
-        hilbertReversed[static_cast<std::size_t> (m)] = hilbert[static_cast<std::size_t> (hilbertLength - 1 - m)];
+    for (int t = 0; t < streamLength; ++t)
+        hilbertOddTaps[static_cast<std::size_t> (t)] = hilbert[static_cast<std::size_t> (hilbertLength - 2 - 2 * t)];
 }
 
 std::size_t TimeEngine::memoryBytes() const noexcept

@@ -140,13 +140,17 @@ private:
     std::array<std::array<float, 12>, 2> phaserMemory {};
     std::array<float, 2> phaserFeedback {};
 
-    // The Hilbert rings keep every sample twice (at P and P + 129), so the 127 samples the
-    // filter reads always lie in one run of memory. They hold doubles: the filter sums in
-    // double, and the conversion happens once per sample instead of once per tap.
-    std::array<std::array<double, 2 * hilbertLength>, 2> hilbertRing {};
-    int hilbertWrite = 0;
+    // The shifter's quadrature filter has taps at odd delays only: a frame needs the 64
+    // inputs of the frames of the other parity. So each side keeps its input as two streams,
+    // the samples of even and of odd frames, each a ring of 64 held twice, and the 64 samples
+    // lie in one run of memory. They hold doubles: the filter sums in double, and the
+    // conversion happens once per sample instead of once per tap.
+    static constexpr int streamLength = 64;
+    std::array<std::array<std::array<double, 2 * streamLength>, 2>, 2> hilbertStreams {};  // [side][parity]
+    std::array<int, 2> streamWrite {};
+    int frameParity = 0;
     std::array<float, hilbertLength> hilbert {};
-    std::array<double, hilbertLength> hilbertReversed {};
+    std::array<double, streamLength> hilbertOddTaps {};  // coefficient 127 - 2t at t: oldest sample first
 
     // Parameter intake: the clamped values of the current frame, and the raw values they
     // came from, bit for bit, so that unchanged values are neither clamped nor derived again.

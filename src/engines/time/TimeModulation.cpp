@@ -41,7 +41,14 @@ void TimeEngine::modulationCoefficients() noexcept
             c.tapGain[0] = std::min (1.0f, p[3]);
             break;
 
-        case 43: c.count = static_cast<int> (std::round (p[0])); break;
+        case 43:
+        {
+            c.count = static_cast<int> (std::round (p[0]));
+            const double spread = p[5] * pi / 180.0;
+            c.step[0] = std::cos (spread);
+            c.step[1] = std::sin (spread);
+            break;
+        }
 
         case 44:
             c.oneMinusPole = 1.0 - dampingPole (p[4], s);
@@ -133,14 +140,18 @@ void TimeEngine::processPhaser (Frame& f) noexcept
     advancePhase (lfoPhase, p[1], sampleRate);
 
     const int stages = c.count;
-    const float depth = p[2], feedback = p[3], centre = p[4], spread = p[5];
+    const float depth = p[2], feedback = p[3], centre = p[4];
     const float in[2] = { f.dryL, f.dryR };
     float out[2];
+
+    // The right side's sweep leads by the stereo phase: by the angle sum, one sine and one
+    // cosine serve both sides.
+    const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
+    const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
     for (int k = 0; k < 2; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
-        const double sweep = std::sin (static_cast<float> (k) * spread * pi / 180.0 + twoPi * lfoPhase);
-        const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::pow (2.0, 3.0 * depth * sweep)));
+        const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::exp2 (3.0 * depth * sweeps[k])));
         const double v = std::tan (pi * frequency / sampleRate);
         const double a = (1.0 - v) / (1.0 + v);
 
@@ -171,7 +182,7 @@ void TimeEngine::processRotary (Frame& f) noexcept
     const double d = twoPi * drumPhase;
 
     const float drive = p[5];
-    const float in = std::tanh (0.5f * (f.dryL + f.dryR) * drive) / drive;
+    const float in = saturate (0.5f * (f.dryL + f.dryR) * drive) / drive;
 
     float& lp = lowPass[0];
     lp = static_cast<float> (lp + (in - lp) * c.oneMinusPole);

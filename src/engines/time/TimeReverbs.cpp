@@ -245,7 +245,7 @@ void TimeEngine::processPlate (Frame& f) noexcept
     const float dR = allPass (shortLines[3], c.extraDelay[3], diffusion, allPass (shortLines[2], c.extraDelay[2], diffusion, preR));
 
     const float t0 = bankLines[0].read (ms (79.0 + c.step[0] * std::sin (twoPi * lfoPhase)));
-    const float t1 = bankLines[1].read (ms (93.0 + c.step[0] * std::sin (twoPi * (lfoPhase + 0.25))));
+    const float t1 = bankLines[1].read (ms (93.0 + c.step[0] * std::cos (twoPi * lfoPhase)));  // the sine a quarter on
     const float lp0 = dampingStep (lowPass[0], t0, c.oneMinusPole);
     const float lp1 = dampingStep (lowPass[1], t1, c.oneMinusPole);
 
@@ -273,7 +273,7 @@ void TimeEngine::processSpring (Frame& f) noexcept
         const auto kk = static_cast<std::size_t> (k);
         w[k] = bankLines[kk].read (c.lineDelay[kk]);
         const float lp = dampingStep (lowPass[kk], w[k], c.oneMinusPole);
-        float x = std::tanh ((input + lp * c.loopGain[kk]) * drive) / drive;
+        float x = saturate ((input + lp * c.loopGain[kk]) * drive) / drive;
         for (int i = 0; i < 4; ++i)
         {
             const auto line = static_cast<std::size_t> (4 * k + i);

@@ -69,7 +69,9 @@ void TimeEngine::processDoubler (Frame& f) noexcept
 
 void TimeEngine::processFrequencyShifter (Frame& f) noexcept
 {
-    const int position = hilbertWrite;
+    const int parity = frameParity;
+    const int write = streamWrite[static_cast<std::size_t> (parity)];
+    const int otherStart = streamWrite[static_cast<std::size_t> (1 - parity)];
     const float shift = p[0] + p[1];
     const float ring = p[2], stereo = p[3];
     const double gain = c.tapGain[0];
@@ -79,25 +81,24 @@ void TimeEngine::processFrequencyShifter (Frame& f) noexcept
     for (int k = 0; k < 2; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
-        auto& samples = hilbertRing[kk];
-        samples[static_cast<std::size_t> (position)] = in[k];
-        samples[static_cast<std::size_t> (position + hilbertLength)] = in[k];
+        auto& own = hilbertStreams[kk][static_cast<std::size_t> (parity)];
+        own[static_cast<std::size_t> (write)] = in[k];
+        own[static_cast<std::size_t> (write + streamLength)] = in[k];
 
-        // The quadrature signal: the odd taps of the transformer over the last 127 inputs,
-        // which start at position + 1 in the doubled ring. Four partial sums keep the
-        // additions independent.
-        const double* x = samples.data() + position + 1;
-        const double* h = hilbertReversed.data();
+        // The quadrature signal: the odd taps over the inputs 1, 3, .. 127 frames ago, the
+        // other stream's last 64 samples. Four partial sums keep the additions independent.
+        const double* x = hilbertStreams[kk][static_cast<std::size_t> (1 - parity)].data() + otherStart;
+        const double* h = hilbertOddTaps.data();
         double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-        for (int m = 1; m < hilbertLength - 1; m += 8)
+        for (int t = 0; t < streamLength; t += 4)
         {
-            s0 += h[m] * x[m];
-            s1 += h[m + 2] * x[m + 2];
-            s2 += h[m + 4] * x[m + 4];
-            s3 += h[m + 6] * x[m + 6];
+            s0 += h[t] * x[t];
+            s1 += h[t + 1] * x[t + 1];
+            s2 += h[t + 2] * x[t + 2];
+            s3 += h[t + 3] * x[t + 3];
         }
         const double q = (s0 + s1) + (s2 + s3);
-        const double i = samples[static_cast<std::size_t> (position + hilbertLength - 64)];
+        const double i = own[static_cast<std::size_t> (write + streamLength / 2)];  // the input 64 frames ago
 
         const double theta = twoPi * advancePhase (secondPhase[kk], k == 0 ? shift : shift + stereo, sampleRate);
         const double cosine = std::cos (theta), sine = std::sin (theta);
@@ -105,7 +106,8 @@ void TimeEngine::processFrequencyShifter (Frame& f) noexcept
         dry[k] = static_cast<float> (i);
     }
 
-    hilbertWrite = position + 1 == hilbertLength ? 0 : position + 1;
+    streamWrite[static_cast<std::size_t> (parity)] = (write + 1) % streamLength;
+    frameParity = 1 - parity;
     f.dryL = dry[0];
     f.dryR = dry[1];
     f.wetL = wet[0];

@@ -76,11 +76,11 @@ TEST (TimeExamples, TapeEchoSaturationAndFixedTaps)
     // Age 0: no wow; the echo arrives exactly at 360 ms.
     const auto plain = run (36, rate, valuesFor (36, { { "age", 0.0f }, { "wow", 1.0f }, { "feedback", 0.0f }, { "mix", 1.0f } }), impulse (0.5f, 0.5f), 20000);
     EXPECT_EQ (firstNonZero (plain.left), 17280u);
-    EXPECT_EQ (plain.left[17280], std::tanh (0.5f));  // tanh (0.5 k) / k at k = 1
+    EXPECT_EQ (plain.left[17280], static_cast<float> (std::tanh (0.5)));  // tanh (0.5 k) / k at k = 1
 
     // Age 1: the line records tanh (4 x) / 4.
     const auto aged = run (36, rate, valuesFor (36, { { "age", 1.0f }, { "wow", 0.0f }, { "feedback", 0.0f }, { "mix", 1.0f } }), constant (1.0f, 20000), 20000);
-    EXPECT_FLOAT_EQ (aged.left[19000], std::tanh (4.0f) / 4.0f);
+    EXPECT_FLOAT_EQ (aged.left[19000], static_cast<float> (std::tanh (4.0)) / 4.0f);
 }
 
 TEST (TimeExamples, MultiTapDividesByOnePlusTheGains)
