@@ -141,34 +141,38 @@ void TimeEngine::processPhaser (Frame& f) noexcept
 
     const int stages = c.count;
     const float depth = p[2], feedback = p[3], centre = p[4];
-    const float in[2] = { f.dryL, f.dryR };
-    float out[2];
 
     // The right side's sweep leads by the stereo phase: by the angle sum, one sine and one
     // cosine serve both sides.
     const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
     const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
+    double a[2];
     for (int k = 0; k < 2; ++k)
     {
-        const auto kk = static_cast<std::size_t> (k);
         const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::exp2 (3.0 * depth * sweeps[k])));
         const double v = std::tan (pi * frequency / sampleRate);
-        const double a = (1.0 - v) / (1.0 + v);
-
-        auto& memory = phaserMemory[kk];
-        float x = in[k] + feedback * phaserFeedback[kk];
-        for (int i = 0; i < stages; ++i)
-        {
-            auto& m = memory[static_cast<std::size_t> (i)];
-            const auto y = static_cast<float> (m - a * x);
-            m = static_cast<float> (x + a * y);
-            x = y;
-        }
-        phaserFeedback[kk] = x;
-        out[k] = x;
+        a[k] = (1.0 - v) / (1.0 + v);
     }
-    f.wetL = out[0];
-    f.wetR = out[1];
+
+    // Both sides step through their stages together: each stage waits for the one before,
+    // so two independent chains keep the processor busy where one would leave it idle.
+    float x0 = f.dryL + feedback * phaserFeedback[0];
+    float x1 = f.dryR + feedback * phaserFeedback[1];
+    auto& m0 = phaserMemory[0];
+    auto& m1 = phaserMemory[1];
+    for (std::size_t i = 0; i < static_cast<std::size_t> (stages); ++i)
+    {
+        const auto y0 = static_cast<float> (m0[i] - a[0] * x0);
+        const auto y1 = static_cast<float> (m1[i] - a[1] * x1);
+        m0[i] = static_cast<float> (x0 + a[0] * y0);
+        m1[i] = static_cast<float> (x1 + a[1] * y1);
+        x0 = y0;
+        x1 = y1;
+    }
+    phaserFeedback[0] = x0;
+    phaserFeedback[1] = x1;
+    f.wetL = x0;
+    f.wetR = x1;
 }
 
 void TimeEngine::processRotary (Frame& f) noexcept
