@@ -50,6 +50,38 @@ public:
         return static_cast<float> (a + (b - a) * f);
     }
 
+    /** A read position that stays put for many frames: whole samples behind the write
+        position and the interpolation fraction, worked out once from a delay. */
+    struct Tap
+    {
+        int whole = 1;
+        double fraction = 0.0;
+    };
+
+    /** The tap of a delay of d samples, clamped as read (d) clamps it. */
+    Tap tapAt (double d) const noexcept
+    {
+        d = d > 1.0 ? d : 1.0;
+        d = d < static_cast<double> (length - 2) ? d : static_cast<double> (length - 2);
+        const double whole = std::floor (d);
+        const double part = d - whole;
+        if (part > 0.0)
+            return { static_cast<int> (whole) + 1, 1.0 - part };
+        return { static_cast<int> (whole), 0.0 };
+    }
+
+    /** read (d) for the tap of d: the same interpolation without locating it again. */
+    float read (const Tap& tap) const noexcept
+    {
+        int i = writePosition - tap.whole;
+        if (i < 0)
+            i += length;
+        const int j = i + 1 == length ? 0 : i + 1;
+        const float a = buffer[static_cast<std::size_t> (i)];
+        const float b = buffer[static_cast<std::size_t> (j)];
+        return static_cast<float> (a + (b - a) * tap.fraction);
+    }
+
     int size() const noexcept { return length; }
     std::size_t capacityBytes() const noexcept { return buffer.capacity() * sizeof (float); }
 

@@ -70,6 +70,14 @@ inline float allPass (DelayLine& line, double delaySamples, float c, float x) no
     return u;
 }
 
+/** The same all-pass at a fixed tap. */
+inline float allPass (DelayLine& line, const DelayLine::Tap& tap, float c, float x) noexcept
+{
+    const float u = line.read (tap) - c * x;
+    line.write (x + c * u);
+    return u;
+}
+
 /** The stereo width stage: the side of the pair scaled by width. */
 inline void widthStage (float a, float b, float width, float& left, float& right) noexcept
 {

@@ -19,6 +19,7 @@ void TimeEngine::delayCoefficients() noexcept
             c.oneMinusPole = 1.0 - dampingPole (p[3], s);
             c.tapGain[0] = 2.0f * p[2] * p[4];  // wow depth in ms
             c.tapGain[1] = 3.0f * p[2] + 1.0f;  // saturation gain
+            c.lineTap[0] = mainLines[0].tapAt (ms (p[0]));
             break;
 
         case 37:
@@ -28,14 +29,14 @@ void TimeEngine::delayCoefficients() noexcept
             const double cutoff = std::min (static_cast<double> (p[3]), (0.45 - 0.3 * p[2]) * clock);
             c.oneMinusPole = 1.0 - dampingPole (cutoff, s);
             c.step[0] = clock / s;
-            c.lineDelay[0] = ms (p[0]);
+            c.lineTap[0] = mainLines[0].tapAt (ms (p[0]));
             break;
         }
 
         case 38:
             c.oneMinusPole = 1.0 - dampingPole (p[4], s);
-            c.lineDelay[0] = ms (p[0]);
-            c.lineDelay[1] = ms (p[1]);
+            c.lineTap[0] = mainLines[0].tapAt (ms (p[0]));
+            c.lineTap[1] = mainLines[0].tapAt (ms (p[1]));
             break;
 
         case 39:
@@ -44,7 +45,7 @@ void TimeEngine::delayCoefficients() noexcept
             {
                 const auto kk = static_cast<std::size_t> (k);
                 const float pan = p[static_cast<std::size_t> (3 * k + 2)];
-                c.lineDelay[kk] = ms (p[static_cast<std::size_t> (3 * k)]);
+                c.lineTap[kk] = mainLines[0].tapAt (ms (p[static_cast<std::size_t> (3 * k)]));
                 c.tapGain[kk] = std::sqrt ((1.0f - pan) / 2.0f);
                 c.tapGain[kk + 4] = std::sqrt ((1.0f + pan) / 2.0f);
             }
@@ -58,16 +59,19 @@ void TimeEngine::processTapeEcho (Frame& f) noexcept
 {
     advancePhase (lfoPhase, 0.37, sampleRate);
 
-    // Wow moves both heads, a little out of step; without it the sine is not needed.
-    const double time = p[0];
-    double delayL = time, delayR = time;
+    // Wow moves both heads, a little out of step; without it they stay put.
+    float tapL, tapR;
     if (c.tapGain[0] != 0.0f)
     {
-        delayL = time + c.tapGain[0] * std::sin (twoPi * lfoPhase);
-        delayR = time + c.tapGain[0] * std::sin (twoPi * (lfoPhase + 0.11));
+        const double time = p[0];
+        tapL = mainLines[0].read (ms (time + c.tapGain[0] * std::sin (twoPi * lfoPhase)));
+        tapR = mainLines[1].read (ms (time + c.tapGain[0] * std::sin (twoPi * (lfoPhase + 0.11))));
     }
-    const float tapL = mainLines[0].read (ms (delayL));
-    const float tapR = mainLines[1].read (ms (delayR));
+    else
+    {
+        tapL = mainLines[0].read (c.lineTap[0]);
+        tapR = mainLines[1].read (c.lineTap[0]);
+    }
 
     const float feedback = p[1];
     const float k = c.tapGain[1];
@@ -93,8 +97,8 @@ void TimeEngine::processBucketEcho (Frame& f) noexcept
 {
     advancePhase (lfoPhase, 0.37, sampleRate);
 
-    const float tapL = mainLines[0].read (c.lineDelay[0]);
-    const float tapR = mainLines[1].read (c.lineDelay[0]);
+    const float tapL = mainLines[0].read (c.lineTap[0]);
+    const float tapR = mainLines[1].read (c.lineTap[0]);
 
     // Sample and hold at the bucket clock.
     clockPhase += c.step[0];
@@ -120,8 +124,8 @@ void TimeEngine::processStereoEcho (Frame& f) noexcept
 {
     advancePhase (lfoPhase, 0.37, sampleRate);
 
-    const float tapL = mainLines[0].read (c.lineDelay[0]);
-    const float tapR = mainLines[1].read (c.lineDelay[1]);
+    const float tapL = mainLines[0].read (c.lineTap[0]);
+    const float tapR = mainLines[1].read (c.lineTap[1]);
 
     const float feedback = p[2];
     const float cross = p[3];
@@ -145,7 +149,7 @@ void TimeEngine::processMultiTap (Frame& f) noexcept
     for (int k = 0; k < 4; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
-        const float v = mainLines[0].read (c.lineDelay[kk]) * p[static_cast<std::size_t> (3 * k + 1)] / norm;
+        const float v = mainLines[0].read (c.lineTap[kk]) * p[static_cast<std::size_t> (3 * k + 1)] / norm;
         wetL += c.tapGain[kk] * v;
         wetR += c.tapGain[kk + 4] * v;
     }

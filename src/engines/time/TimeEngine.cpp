@@ -100,6 +100,24 @@ std::size_t TimeEngine::memoryBytes() const noexcept
     return bytes;
 }
 
+namespace
+{
+/** Whether count values are bit for bit the same. Inline: the processor asks every frame,
+    and a call into the library's memcmp costs more than the comparison. */
+inline bool sameBits (const float* a, const float* b, int count) noexcept
+{
+    std::uint32_t difference = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, a + i, sizeof x);
+        std::memcpy (&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+} // namespace
+
 bool TimeEngine::takeParameters (const float* values) noexcept
 {
     const int count = std::min (descriptor.parameterCount, ProductDescriptor::maxParameters);
@@ -107,7 +125,7 @@ bool TimeEngine::takeParameters (const float* values) noexcept
 
     // Values that are bit for bit those of the previous frame clamp to the same result.
     if (intakeValid && intakeFromDefaults == (values == nullptr)
-        && (values == nullptr || std::memcmp (values, rawValues.data(), bytes) == 0))
+        && (values == nullptr || sameBits (values, rawValues.data(), count)))
         return false;
 
     for (int i = 0; i < count; ++i)

@@ -66,11 +66,13 @@ private:
         fields it uses when the parameters change. */
     struct Coefficients
     {
+        using Tap = DelayLine::Tap;
         double oneMinusPole = 0.0;            ///< the damping, tone, crossover or bass low-pass
-        double predelay = 1.0;                ///< samples
+        Tap predelay;                         ///< on the main lines
         std::array<double, 8> lineDelay {};   ///< network lines, combs, waveguides or taps, samples
+        std::array<Tap, 8> lineTap {};        ///< the same where they do not move
         std::array<float, 8> loopGain {};     ///< decay gains of those lines
-        std::array<double, 16> extraDelay {}; ///< all-passes, early taps, read-after-write taps, samples
+        std::array<Tap, 16> extraTap {};      ///< all-passes, early taps, read-after-write taps
         std::array<float, 8> tapGain {};      ///< per-tap or per-voice factors
         std::array<double, 4> step {};        ///< per-frame phase steps and speed coefficients
         int count = 0;                        ///< voices or stages

@@ -41,6 +41,8 @@ void TimeEngine::modulationCoefficients() noexcept
             c.tapGain[0] = std::min (1.0f, p[3]);
             break;
 
+        case 42: c.lineTap[0] = mainLines[0].tapAt (static_cast<double> (latency)); break;
+
         case 43:
         {
             c.count = static_cast<int> (std::round (p[0]));
@@ -123,7 +125,7 @@ void TimeEngine::processFlanger (Frame& f) noexcept
     {
         const auto kk = static_cast<std::size_t> (k);
         const double sweep = offset + depth * std::sin (twoPi * (k == 0 ? lfoPhase : lfoPhase + 0.03));
-        dry[k] = mainLines[kk].read (y);
+        dry[k] = mainLines[kk].read (c.lineTap[0]);
         tap[k] = bankLines[kk].read (throughZero ? y + ms (sweep) : y + ms (sweep + 11.0));
         mainLines[kk].write (in[k]);
         bankLines[kk].write (tap[k] * feedback + in[k]);

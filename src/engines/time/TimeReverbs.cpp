@@ -47,21 +47,22 @@ void TimeEngine::reverbCoefficients() noexcept
 
             c.oneMinusPole = 1.0 - dampingPole (damping, s);
             c.predelayed = productId != 40 && ! (predelayMs < 0.001f);
-            c.predelay = std::max (1.0, ms (predelayMs));
+            c.predelay = mainLines[0].tapAt (std::max (1.0, ms (predelayMs)));
             for (int k = 0; k < lines; ++k)
             {
+                const auto kk = static_cast<std::size_t> (k);
                 const double lineMs = room ? (11.0 + 6.83 * k) * size : (23.0 + 9.71 * k) * size;
-                c.lineDelay[static_cast<std::size_t> (k)] = ms (lineMs);
-                c.loopGain[static_cast<std::size_t> (k)] = decayGain (ms (lineMs), decay, s);
+                c.lineTap[kk] = bankLines[0].tapAt (ms (lineMs));
+                c.loopGain[kk] = decayGain (ms (lineMs), decay, s);
             }
-            c.extraDelay[0] = ms (3.7);
-            c.extraDelay[1] = ms (6.1);
+            c.extraTap[0] = shortLines[0].tapAt (ms (3.7));
+            c.extraTap[1] = shortLines[0].tapAt (ms (6.1));
             if (room)
             {
                 for (int j = 0; j < 6; ++j)
                 {
-                    c.extraDelay[static_cast<std::size_t> (2 + j)] = ms ((3.1 + 4.7 * j) * size + predelayMs);
-                    c.extraDelay[static_cast<std::size_t> (8 + j)] = ms ((4.8 + 4.7 * j) * size + predelayMs);
+                    c.extraTap[static_cast<std::size_t> (2 + j)] = mainLines[0].tapAt (ms ((3.1 + 4.7 * j) * size + predelayMs));
+                    c.extraTap[static_cast<std::size_t> (8 + j)] = mainLines[0].tapAt (ms ((4.8 + 4.7 * j) * size + predelayMs));
                 }
             }
             if (productId == 40)
@@ -77,17 +78,17 @@ void TimeEngine::reverbCoefficients() noexcept
         case 32:
             c.oneMinusPole = 1.0 - dampingPole (p[3], s);
             c.predelayed = ! (p[2] < 0.001f);
-            c.predelay = std::max (1.0, ms (p[2]));
+            c.predelay = mainLines[0].tapAt (std::max (1.0, ms (p[2])));
             c.loopGain[0] = decayGain (0.079 * s + 0.029 * s, p[0], s);
             c.loopGain[1] = decayGain (0.093 * s + 0.029 * s, p[0], s);
-            c.extraDelay[0] = ms (4.7);
-            c.extraDelay[1] = ms (9.3);
-            c.extraDelay[2] = ms (6.0);
-            c.extraDelay[3] = ms (11.4);
-            c.extraDelay[4] = ms (23.0);
-            c.extraDelay[5] = ms (29.0);
-            c.extraDelay[6] = ms (39.0);
-            c.extraDelay[7] = ms (46.0);
+            c.extraTap[0] = shortLines[0].tapAt (ms (4.7));
+            c.extraTap[1] = shortLines[0].tapAt (ms (9.3));
+            c.extraTap[2] = shortLines[0].tapAt (ms (6.0));
+            c.extraTap[3] = shortLines[0].tapAt (ms (11.4));
+            c.extraTap[4] = shortLines[0].tapAt (ms (23.0));
+            c.extraTap[5] = shortLines[0].tapAt (ms (29.0));
+            c.extraTap[6] = bankLines[0].tapAt (ms (39.0));
+            c.extraTap[7] = bankLines[0].tapAt (ms (46.0));
             c.step[0] = 0.6 * p[4];
             break;
 
@@ -97,28 +98,29 @@ void TimeEngine::reverbCoefficients() noexcept
             for (int k = 0; k < 3; ++k)
             {
                 const auto kk = static_cast<std::size_t> (k);
-                c.lineDelay[kk] = ms ((31.0 + 13.0 * k) * (1.35 - 0.7 * p[0]));
-                c.loopGain[kk] = decayGain (c.lineDelay[kk], p[1], s);
+                const double lineDelay = ms ((31.0 + 13.0 * k) * (1.35 - 0.7 * p[0]));
+                c.lineTap[kk] = bankLines[0].tapAt (lineDelay);
+                c.loopGain[kk] = decayGain (lineDelay, p[1], s);
                 const double u = 0.13 * k + 0.17;
                 for (int i = 0; i < 4; ++i)
-                    c.extraDelay[static_cast<std::size_t> (4 * k + i)] = ms (i * u + 0.35);
+                    c.extraTap[static_cast<std::size_t> (4 * k + i)] = shortLines[0].tapAt (ms (i * u + 0.35));
             }
             break;
 
         case 35:
             c.oneMinusPole = 1.0 - dampingPole (p[4], s);
             c.predelayed = ! (p[5] < 0.001f);
-            c.predelay = std::max (1.0, ms (p[5]));
+            c.predelay = mainLines[0].tapAt (std::max (1.0, ms (p[5])));
             for (int k = 0; k < 8; ++k)
             {
                 const auto kk = static_cast<std::size_t> (k);
                 c.lineDelay[kk] = ms ((41.0 + 7.91 * k) * p[0]);
                 c.loopGain[kk] = decayGain (c.lineDelay[kk], p[1], s);
             }
-            c.extraDelay[0] = ms (12.7);
-            c.extraDelay[1] = ms (4.3);
-            c.extraDelay[2] = ms (14.7);
-            c.extraDelay[3] = ms (5.3);
+            c.extraTap[0] = shortLines[0].tapAt (ms (12.7));
+            c.extraTap[1] = shortLines[0].tapAt (ms (4.3));
+            c.extraTap[2] = shortLines[0].tapAt (ms (14.7));
+            c.extraTap[3] = shortLines[0].tapAt (ms (5.3));
             c.step[0] = 0.7 * p[2];
             break;
 
@@ -149,14 +151,14 @@ void TimeEngine::runNetwork (Frame& f, int lines, float diffusion, bool withPred
     float preL, preR;
     predelayStage (f, withPredelay, preL, preR);
 
-    const float dL = allPass (shortLines[0], c.extraDelay[0], diffusion, preL);
-    const float dR = allPass (shortLines[1], c.extraDelay[1], diffusion, preR);
+    const float dL = allPass (shortLines[0], c.extraTap[0], diffusion, preL);
+    const float dR = allPass (shortLines[1], c.extraTap[1], diffusion, preR);
 
     float sum = 0.0f;
     for (int k = 0; k < lines; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
-        sum += dampingStep (lowPass[kk], bankLines[kk].read (c.lineDelay[kk]), c.oneMinusPole);
+        sum += dampingStep (lowPass[kk], bankLines[kk].read (c.lineTap[kk]), c.oneMinusPole);
     }
     const float n = static_cast<float> (lines);
 
@@ -228,8 +230,8 @@ void TimeEngine::processRoom (Frame& f) noexcept
     for (int j = 0; j < 6; ++j)
     {
         const float gain = 0.24f - 0.025f * static_cast<float> (j);
-        earlyL += gain * mainLines[static_cast<std::size_t> (j % 2)].read (c.extraDelay[static_cast<std::size_t> (2 + j)]);
-        earlyR += gain * mainLines[static_cast<std::size_t> ((j + 1) % 2)].read (c.extraDelay[static_cast<std::size_t> (8 + j)]);
+        earlyL += gain * mainLines[static_cast<std::size_t> (j % 2)].read (c.extraTap[static_cast<std::size_t> (2 + j)]);
+        earlyR += gain * mainLines[static_cast<std::size_t> ((j + 1) % 2)].read (c.extraTap[static_cast<std::size_t> (8 + j)]);
     }
     const float late = p[1];
     widthStage (earlyL * (1.0f - late) + a0 * late, earlyR * (1.0f - late) + a1 * late, p[5], f.wetL, f.wetR);
@@ -241,8 +243,8 @@ void TimeEngine::processPlate (Frame& f) noexcept
     predelayStage (f, true, preL, preR);
 
     const float diffusion = p[1];
-    const float dL = allPass (shortLines[1], c.extraDelay[1], diffusion, allPass (shortLines[0], c.extraDelay[0], diffusion, preL));
-    const float dR = allPass (shortLines[3], c.extraDelay[3], diffusion, allPass (shortLines[2], c.extraDelay[2], diffusion, preR));
+    const float dL = allPass (shortLines[1], c.extraTap[1], diffusion, allPass (shortLines[0], c.extraTap[0], diffusion, preL));
+    const float dR = allPass (shortLines[3], c.extraTap[3], diffusion, allPass (shortLines[2], c.extraTap[2], diffusion, preR));
 
     const float t0 = bankLines[0].read (ms (79.0 + c.step[0] * std::sin (twoPi * lfoPhase)));
     const float t1 = bankLines[1].read (ms (93.0 + c.step[0] * std::cos (twoPi * lfoPhase)));  // the sine a quarter on
@@ -250,10 +252,10 @@ void TimeEngine::processPlate (Frame& f) noexcept
     const float lp1 = dampingStep (lowPass[1], t1, c.oneMinusPole);
 
     // The two tanks feed each other through their damped outputs.
-    bankLines[0].write (allPass (shortLines[4], c.extraDelay[4], diffusion, c.loopGain[0] * lp1 + 0.5f * dL));
-    const float out0 = lp0 + 0.3f * bankLines[1].read (c.extraDelay[6]);
-    bankLines[1].write (allPass (shortLines[5], c.extraDelay[5], diffusion, c.loopGain[1] * lp0 + 0.5f * dR));
-    const float out1 = lp1 + 0.3f * bankLines[0].read (c.extraDelay[7]);
+    bankLines[0].write (allPass (shortLines[4], c.extraTap[4], diffusion, c.loopGain[0] * lp1 + 0.5f * dL));
+    const float out0 = lp0 + 0.3f * bankLines[1].read (c.extraTap[6]);
+    bankLines[1].write (allPass (shortLines[5], c.extraTap[5], diffusion, c.loopGain[1] * lp0 + 0.5f * dR));
+    const float out1 = lp1 + 0.3f * bankLines[0].read (c.extraTap[7]);
 
     widthStage (out0, out1, p[5], f.wetL, f.wetR);
 }
@@ -271,13 +273,13 @@ void TimeEngine::processSpring (Frame& f) noexcept
     for (int k = 0; k < 3; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
-        w[k] = bankLines[kk].read (c.lineDelay[kk]);
+        w[k] = bankLines[kk].read (c.lineTap[kk]);
         const float lp = dampingStep (lowPass[kk], w[k], c.oneMinusPole);
         float x = saturate ((input + lp * c.loopGain[kk]) * drive) / drive;
         for (int i = 0; i < 4; ++i)
         {
             const auto line = static_cast<std::size_t> (4 * k + i);
-            x = allPass (shortLines[line], c.extraDelay[line], dispersion, x);
+            x = allPass (shortLines[line], c.extraTap[line], dispersion, x);
         }
         bankLines[kk].write (x);
     }
@@ -303,8 +305,8 @@ void TimeEngine::processHall (Frame& f) noexcept
         bankLines[kk].write (lp * c.loopGain[kk] + 0.22f * (even ? preL : preR));
         (even ? a0 : a1) += 0.35f * v;
     }
-    const float left = allPass (shortLines[1], c.extraDelay[1], 0.55f, allPass (shortLines[0], c.extraDelay[0], 0.65f, a0));
-    const float right = allPass (shortLines[3], c.extraDelay[3], 0.55f, allPass (shortLines[2], c.extraDelay[2], 0.65f, a1));
+    const float left = allPass (shortLines[1], c.extraTap[1], 0.55f, allPass (shortLines[0], c.extraTap[0], 0.65f, a0));
+    const float right = allPass (shortLines[3], c.extraTap[3], 0.55f, allPass (shortLines[2], c.extraTap[2], 0.65f, a1));
     widthStage (left, right, p[3], f.wetL, f.wetR);
 }
 } // namespace vyksuite
