@@ -69,9 +69,9 @@ private:
         using Tap = DelayLine::Tap;
         double oneMinusPole = 0.0;            ///< the damping, tone, crossover or bass low-pass
         Tap predelay;                         ///< on the main lines
-        std::array<double, 8> lineDelay {};   ///< network lines, combs, waveguides or taps, samples
-        std::array<Tap, 8> lineTap {};        ///< the same where they do not move
-        std::array<float, 8> loopGain {};     ///< decay gains of those lines
+        std::array<double, 8> lineDelay {};   ///< the hall's combs, samples, before their sweep
+        std::array<Tap, 8> lineTap {};        ///< network lines, waveguides, echo taps that stay put
+        std::array<float, 8> loopGain {};     ///< decay gains of the lines
         std::array<Tap, 16> extraTap {};      ///< all-passes, early taps, read-after-write taps
         std::array<float, 8> tapGain {};      ///< per-tap or per-voice factors
         std::array<double, 4> step {};        ///< per-frame phase steps and speed coefficients
