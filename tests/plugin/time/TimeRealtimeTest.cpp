@@ -1,13 +1,15 @@
 // The processing cycle of every time product, and of one id outside the family, neither
 // allocates nor locks: any block size, engaged or bypassed, stereo or mono, with parameters
 // moving and hostile input.
-#include "realtime/AllocationAndLockCounter.h"
+#include "engines/EngineFactory.h"
 #include "plugin/Processor.h"
+#include "realtime/AllocationAndLockCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -55,6 +57,32 @@ TEST (TimeRealtime, ProcessBlockNeitherAllocatesNorLocks)
                             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, n))) << "product " << id;
                 }
             }
+        }
+    }
+}
+
+TEST (TimeRealtime, TheBlockEntryNeitherAllocatesNorLocks)
+{
+    // The entry the processor uses for blocks in which nothing moves.
+    for (int id = 31; id <= 49; ++id)
+    {
+        auto engine = vykplugin::makeEngine (id);
+        engine->prepare (384000.0);
+        const auto d = vyksuite::describeProduct (id);
+        float values[32] {};
+        std::vector<float> left (4096), right (4096);
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int i = 0; i < d.parameterCount; ++i)
+                values[i] = block % 2 == 0 ? d.parameters[i].maximum : d.parameters[i].minimum;
+            for (std::size_t n = 0; n < left.size(); ++n)
+                left[n] = right[n] = n % 101 == 7 ? 3.0e38f : 0.5f * std::sin (0.01f * static_cast<float> (n));
+
+            vyktest::armCounting();
+            engine->processBlock (left.data(), right.data(), static_cast<int> (left.size()), values);
+            const auto counts = vyktest::disarmCounting();
+            ASSERT_EQ (counts.allocations, 0) << "product " << id;
+            ASSERT_EQ (counts.locks, 0) << "product " << id;
         }
     }
 }
