@@ -129,7 +129,9 @@ TEST (Catalog, OtherFamiliesAnswerTheirFallbackRecords)
     expectRow (colour.parameters[1], { "mix", "Mix", 0, 1, 1, "" });
     expectZeroFrom (colour, 2);
 
-    const auto time = describeProduct (40);
+    // Every id the dispatch sends to the time family is a product; its builder still
+    // answers the fallback for any other id.
+    const auto time = timeCatalog (49);
     EXPECT_STREQ (time.name, "Time / Space");
     EXPECT_STREQ (time.description, "Unsupported ID");
     EXPECT_EQ (time.panelColour, 0xFF9BADAFu);
