@@ -206,37 +206,63 @@ void ColourEngine::repairState() noexcept
 {
     // Huge but finite input can overflow a state to infinity or NaN, which would then stay
     // for good: each such state returns to its prepared value, so the product recovers as
-    // soon as the input is sound again.
+    // soon as the input is sound again. s − s is 0 for a finite state and NaN otherwise, so
+    // one sum tells whether any state needs it.
+    float probe = 0.0f;
+    const auto add = [&probe] (float state) { probe += state - state; };
+    for (const auto& f : filters)
+    {
+        add (f.s0);
+        add (f.s2);
+        add (f.s4);
+    }
+    switch (productId)
+    {
+        case 30:
+            add (held[0]);
+            add (held[1]);
+            break;
+        case 49: add (envelope); break;
+        case 50:
+        case 51: add (tracker.newestSample()); break;
+        case 53: add (reflectionLines[0][lastReflectionWrite()]); add (reflectionLines[1][lastReflectionWrite()]); break;
+        default:
+            for (const auto& ch : shaper.channels)
+            {
+                add (ch.previous);
+                add (ch.first);
+                add (ch.second);
+            }
+            for (const auto& dc : dcBlockers)
+            {
+                add (dc.previousInput);
+                add (dc.previousOutput);
+            }
+            break;
+    }
+    if (probe == 0.0f)
+        return;
+
     for (auto& f : filters)
     {
         zeroIfNotFinite (f.s0);
         zeroIfNotFinite (f.s2);
         zeroIfNotFinite (f.s4);
     }
-    switch (productId)
+    zeroIfNotFinite (held[0]);
+    zeroIfNotFinite (held[1]);
+    zeroIfNotFinite (envelope);
+    zeroIfNotFinite (tracker.newestSample());
+    if (productId == 53)
     {
-        case 30:
-            zeroIfNotFinite (held[0]);
-            zeroIfNotFinite (held[1]);
-            break;
-        case 49: zeroIfNotFinite (envelope); break;
-        case 50:
-        case 51: zeroIfNotFinite (tracker.newestSample()); break;
-        case 53:
-        {
-            const auto written = reflectionWrite == 0 ? reflectionLength - 1 : reflectionWrite - 1;
-            zeroIfNotFinite (reflectionLines[0][written]);
-            zeroIfNotFinite (reflectionLines[1][written]);
-            break;
-        }
-        default:
-            shaper.repair();
-            for (auto& dc : dcBlockers)
-            {
-                zeroIfNotFinite (dc.previousInput);
-                zeroIfNotFinite (dc.previousOutput);
-            }
-            break;
+        zeroIfNotFinite (reflectionLines[0][lastReflectionWrite()]);
+        zeroIfNotFinite (reflectionLines[1][lastReflectionWrite()]);
+    }
+    shaper.repair();
+    for (auto& dc : dcBlockers)
+    {
+        zeroIfNotFinite (dc.previousInput);
+        zeroIfNotFinite (dc.previousOutput);
     }
 }
 } // namespace vyksuite

@@ -84,6 +84,7 @@ private:
     void takeValues (const float* values) noexcept;
     void processFrame (float* left, float* right) noexcept;
     void repairState() noexcept;
+    std::size_t lastReflectionWrite() const noexcept { return reflectionWrite == 0 ? reflectionLength - 1 : reflectionWrite - 1; }
 
     // Tape, saturation and amplifier products (SaturationProducts.cpp).
     Frame processMultitrackTape (float xL, float xR) noexcept;
