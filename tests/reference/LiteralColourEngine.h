@@ -172,7 +172,7 @@ struct LiteralColourEngine
         colour::restore (tracker.buffer[static_cast<std::size_t> ((tracker.writePosition + 1023) % 1024)]);
     }
 
-    // Part 7.2: the generic channel path.
+    // The generic channel path: tape, saturation and amplifier products and unknown ids.
     void genericPath (const float* x, float* w, float* dry)
     {
         using colour::dbToGain;
@@ -252,7 +252,7 @@ struct LiteralColourEngine
             tapeWrite = (tapeWrite + 1) % tapeLine[0].size();
     }
 
-    // Part 7.3, product 30.
+    // Product 30: sample and hold with jitter, quantiser, low-pass.
     void degradation (const float* x, float* w, float* dry)
     {
         const double fs = sampleRate;
@@ -272,7 +272,7 @@ struct LiteralColourEngine
         }
     }
 
-    // Part 7.3, product 49.
+    // Product 49: level-dependent gain with weight and clarity emphasis.
     void vocalPresence (const float* x, float* w, float* dry)
     {
         const double fs = sampleRate;
@@ -292,7 +292,7 @@ struct LiteralColourEngine
         }
     }
 
-    // Part 7.3, products 50 and 51.
+    // Products 50 and 51: tracker, correction ratio, harmony voices, heads.
     float head (int c, double ph) const
     {
         const auto W = static_cast<float> (0.04 * sampleRate);
@@ -359,7 +359,7 @@ struct LiteralColourEngine
         pitchWrite = (pitchWrite + 1) % pitchLine[0].size();
     }
 
-    // Part 7.3, product 53.
+    // Product 53: direct-form convolution, cuts, early reflections.
     void cabinet (const float* x, float* w, float* dry)
     {
         const double fs = sampleRate;

@@ -50,11 +50,11 @@ TEST (PitchProducts, NearestNoteOfKeyAndScale)
 
 TEST (PitchProductsMends, AnInTuneToneIsLeftAtRatioOne)
 {
-    // The Part's example: a steady 440 Hz in key 0, chromatic, amount 1 is already a note and
-    // stays at ratio 1. Detected at whole lags it peaked at lag 18 (444.4 Hz) and was pulled
-    // 17 cents flat; between lags it is found to within half a cent, and the output keeps the
-    // input's pitch (within the small steps of switching between the dry signal and the heads
-    // as the ratio crosses 1 ± 1e-4).
+    // A steady 440 Hz in key 0, chromatic, amount 1 is already a note and stays at ratio 1.
+    // Detected at whole lags it peaked at lag 18 (444.4 Hz) and was pulled 17 cents flat;
+    // between lags it is found to within half a cent, and the output keeps the input's pitch
+    // (within the small steps of switching between the dry signal and the heads as the ratio
+    // crosses 1 ± 1e-4).
     ColourEngine engine (50);
     engine.prepare (48000.0);
     EXPECT_EQ (engine.latencySamples(), 1440);
