@@ -22,11 +22,20 @@ double heldRate (double rate) noexcept
 bool usesTape (ProductId id) noexcept { return id == 21 || id == 23; }
 bool usesPitch (ProductId id) noexcept { return id == 50 || id == 51; }
 
-/** Whether count values are bit for bit the same (inline: it runs every frame). */
+/** Whether count values are bit for bit the same (inline: it runs every frame), compared
+    two at a time. */
 inline bool sameBits (const float* a, const float* b, int count) noexcept
 {
-    std::uint32_t difference = 0;
-    for (int i = 0; i < count; ++i)
+    std::uint64_t difference = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, a + i, sizeof x);
+        std::memcpy (&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    if (i < count)
     {
         std::uint32_t x, y;
         std::memcpy (&x, a + i, sizeof x);

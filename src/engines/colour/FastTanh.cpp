@@ -13,16 +13,17 @@ namespace vyksuite::colour
 {
 namespace
 {
-// tanh|x| = −m/(2 + m) with m = e^u − 1, u = −2|x| in [−60, 0]. u = n·ln2 + r with |r| ≤ ln2/2
-// (Cody-Waite), e^r − 1 = r + r²·q(r) with q the Taylor series to r^9/11! evaluated by Estrin's
-// scheme (error below 6e-15 relative), and 2^n built in the exponent bits.
+// tanh|x| = −m/(2 + m) with m = e^u − 1, u = −2|x| in [−60, 0]. u = n·ln2 + r with |r| ≤ ln2/2,
+// e^r − 1 = r + r²·q(r), and 2^n built in the exponent bits. q is the Taylor series of
+// (e^r − 1 − r)/r² economised on Chebyshev polynomials to degree 7 over |r| ≤ 0.3472 (relative
+// error of e^r − 1 below 2e-13), evaluated by Estrin's scheme. One double ln2 suffices: n is at
+// most 87, so n·ln2 is off by less than 1e-14.
 constexpr double shifter = 0x1.8p52;  // adding it rounds to an integer held in the low bits
 constexpr double log2e = 1.4426950408889634;
-constexpr double ln2High = 6.93147180369123816490e-01;
-constexpr double ln2Low = 1.90821492927058770002e-10;
+constexpr double ln2 = 0.6931471805599453;
 constexpr double lowestArgument = -60.0;  // e^−60 is far below a float ulp of 1
-constexpr double q[10] = { 1.0 / 2.0, 1.0 / 6.0, 1.0 / 24.0, 1.0 / 120.0, 1.0 / 720.0,
-                           1.0 / 5040.0, 1.0 / 40320.0, 1.0 / 362880.0, 1.0 / 3628800.0, 1.0 / 39916800.0 };
+constexpr double q[8] = { 0.49999999999954736, 0.16666666666648153, 0.04166666678700098, 0.00833333335384168,
+                          0.0013888838907577356, 0.00019841208509034422, 2.4868004871807466e-05, 2.7625239252263853e-06 };
 constexpr std::uint64_t exponentBias = std::uint64_t { 1023 } << 52;
 } // namespace
 
@@ -34,11 +35,10 @@ float tanhLane (float x) noexcept
 
     const double t = u * log2e + shifter;
     const double n = t - shifter;
-    const double r = (u - n * ln2High) - n * ln2Low;
-    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-    const double p01 = q[0] + q[1] * r, p23 = q[2] + q[3] * r, p45 = q[4] + q[5] * r;
-    const double p67 = q[6] + q[7] * r, p89 = q[8] + q[9] * r;
-    const double poly = ((p01 + p23 * r2) + (p45 + p67 * r2) * r4) + p89 * r8;
+    const double r = u - n * ln2;
+    const double r2 = r * r, r4 = r2 * r2;
+    const double p01 = q[0] + q[1] * r, p23 = q[2] + q[3] * r, p45 = q[4] + q[5] * r, p67 = q[6] + q[7] * r;
+    const double poly = (p01 + p23 * r2) + (p45 + p67 * r2) * r4;
     const double reduced = r + r2 * poly;
     const double scale = std::bit_cast<double> ((std::bit_cast<std::uint64_t> (t) << 52) + exponentBias);
     const double m = scale * reduced + (scale - 1.0);
@@ -76,7 +76,7 @@ void tanhLanes (const float* x, float* y) noexcept
         const __m128d u = _mm_max_pd (broadcast (lowestArgument), _mm_mul_pd (_mm_andnot_pd (signBit, a[j]), broadcast (-2.0)));
         t[j] = _mm_add_pd (_mm_mul_pd (u, broadcast (log2e)), broadcast (shifter));
         const __m128d n = _mm_sub_pd (t[j], broadcast (shifter));
-        r[j] = _mm_sub_pd (_mm_sub_pd (u, _mm_mul_pd (n, broadcast (ln2High))), _mm_mul_pd (n, broadcast (ln2Low)));
+        r[j] = _mm_sub_pd (u, _mm_mul_pd (n, broadcast (ln2)));
     }
 
     for (int j = 0; j < pairs; ++j)
@@ -84,15 +84,13 @@ void tanhLanes (const float* x, float* y) noexcept
         const __m128d rj = r[j];
         const __m128d r2 = _mm_mul_pd (rj, rj);
         const __m128d r4 = _mm_mul_pd (r2, r2);
-        const __m128d r8 = _mm_mul_pd (r4, r4);
         const __m128d p01 = _mm_add_pd (broadcast (q[0]), _mm_mul_pd (broadcast (q[1]), rj));
         const __m128d p23 = _mm_add_pd (broadcast (q[2]), _mm_mul_pd (broadcast (q[3]), rj));
         const __m128d p45 = _mm_add_pd (broadcast (q[4]), _mm_mul_pd (broadcast (q[5]), rj));
         const __m128d p67 = _mm_add_pd (broadcast (q[6]), _mm_mul_pd (broadcast (q[7]), rj));
-        const __m128d p89 = _mm_add_pd (broadcast (q[8]), _mm_mul_pd (broadcast (q[9]), rj));
         const __m128d low = _mm_add_pd (p01, _mm_mul_pd (p23, r2));
         const __m128d high = _mm_add_pd (p45, _mm_mul_pd (p67, r2));
-        const __m128d poly = _mm_add_pd (_mm_add_pd (low, _mm_mul_pd (high, r4)), _mm_mul_pd (p89, r8));
+        const __m128d poly = _mm_add_pd (low, _mm_mul_pd (high, r4));
         const __m128d reduced = _mm_add_pd (rj, _mm_mul_pd (r2, poly));
 
         const __m128i bits = _mm_add_epi64 (_mm_slli_epi64 (_mm_castpd_si128 (t[j]), 52),

@@ -3,8 +3,8 @@
 namespace vyksuite::colour
 {
 /** The hyperbolic tangent of eight floats at once, for the oversampled shaper, where the
-    library's tanhf would cost most of the frame. Computed in double from e^(−2|x|) − 1 (a
-    Cody-Waite reduction and the Taylor series to r^11, relative error below 1e-14), so each
+    library's tanhf would cost most of the frame. Computed in double from e^(−2|x|) − 1 (an
+    argument reduction by ln2 and a degree-9 polynomial, relative error below 2e-13), so each
     result is the float nearest to tanh(x) but for vanishingly rare ties, where the library's
     tanhf is off by up to 2 ulp in places. NaN stays NaN, ±inf gives ±1. */
 void tanhLanes (const float* x, float* y) noexcept;
