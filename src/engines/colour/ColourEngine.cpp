@@ -22,29 +22,6 @@ double heldRate (double rate) noexcept
 bool usesTape (ProductId id) noexcept { return id == 21 || id == 23; }
 bool usesPitch (ProductId id) noexcept { return id == 50 || id == 51; }
 
-/** Whether count values are bit for bit the same (inline: it runs every frame), compared
-    two at a time. */
-inline bool sameBits (const float* a, const float* b, int count) noexcept
-{
-    std::uint64_t difference = 0;
-    int i = 0;
-    for (; i + 2 <= count; i += 2)
-    {
-        std::uint64_t x, y;
-        std::memcpy (&x, a + i, sizeof x);
-        std::memcpy (&y, b + i, sizeof y);
-        difference |= x ^ y;
-    }
-    if (i < count)
-    {
-        std::uint32_t x, y;
-        std::memcpy (&x, a + i, sizeof x);
-        std::memcpy (&y, b + i, sizeof y);
-        difference |= x ^ y;
-    }
-    return difference == 0;
-}
-
 void zeroIfNotFinite (float& state) noexcept
 {
     if (! std::isfinite (state))
@@ -133,13 +110,37 @@ void ColourEngine::resetState() noexcept
     intakeValid = false;
 }
 
+bool ColourEngine::sameValues (const float* newValues) const noexcept
+{
+    if (! intakeValid || intakeFromDefaults != (newValues == nullptr))
+        return false;
+    if (newValues == nullptr)
+        return true;
+
+    // Compared two at a time, bit for bit: equal bits hold to the same values.
+    const int count = descriptor.parameterCount;
+    std::uint64_t difference = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, newValues + i, sizeof x);
+        std::memcpy (&y, rawValues.data() + i, sizeof y);
+        difference |= x ^ y;
+    }
+    if (i < count)
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, newValues + i, sizeof x);
+        std::memcpy (&y, rawValues.data() + i, sizeof y);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+
 void ColourEngine::takeValues (const float* newValues) noexcept
 {
     const int count = descriptor.parameterCount;
-    if (intakeValid && intakeFromDefaults == (newValues == nullptr)
-        && (newValues == nullptr || sameBits (newValues, rawValues.data(), count)))
-        return;
-
     for (int i = 0; i < count; ++i)
     {
         // Held to the catalog range; a value that is not finite reads as the default.
@@ -159,13 +160,15 @@ void ColourEngine::takeValues (const float* newValues) noexcept
 
 void ColourEngine::process (float* left, float* right, const float* newValues) noexcept
 {
-    takeValues (newValues);
+    if (! sameValues (newValues))
+        takeValues (newValues);
     processFrame (left, right);
 }
 
 void ColourEngine::processBlock (float* left, float* right, int frames, const float* newValues) noexcept
 {
-    takeValues (newValues);
+    if (! sameValues (newValues))
+        takeValues (newValues);
     for (int n = 0; n < frames; ++n)
         processFrame (left + n, right + n);
 }

@@ -81,6 +81,7 @@ private:
 
     void prepareLines();
     void resetState() noexcept;
+    bool sameValues (const float* values) const noexcept;
     void takeValues (const float* values) noexcept;
     void processFrame (float* left, float* right) noexcept;
     void repairState() noexcept;
