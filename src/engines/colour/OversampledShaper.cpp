@@ -27,14 +27,20 @@ void OversampledShaper::reset() noexcept
 
 void OversampledShaper::process (float& left, float& right, const ShapeCurve& curve) noexcept
 {
+    // Sub-sample i of 1 to 4 lies at (i·(x − p))·0.25 + p between the previous input and this one.
     const float input[2] = { left, right };
     float s[8], y[8];
     for (std::size_t c = 0; c < 2; ++c)
     {
         const float x = input[c];
         const float p = channels[c].previous;
+#if VYK_COLOUR_SSE2
+        const __m128 steps = _mm_mul_ps (_mm_setr_ps (1.0f, 2.0f, 3.0f, 4.0f), _mm_set1_ps (x - p));
+        _mm_storeu_ps (s + 4 * c, _mm_add_ps (_mm_mul_ps (steps, _mm_set1_ps (0.25f)), _mm_set1_ps (p)));
+#else
         for (int i = 1; i <= 4; ++i)
             s[4 * c + static_cast<std::size_t> (i) - 1] = (static_cast<float> (i) * (x - p)) * 0.25f + p;
+#endif
         channels[c].previous = x;
     }
 

@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VYK_COLOUR_SSE2 1
+#endif
+
 namespace vyksuite::colour
 {
 ShapeCurve makeShapeCurve (ProductId id, const float* v) noexcept
@@ -72,6 +77,69 @@ namespace
 {
 constexpr int lanes = 8;
 constexpr float tanhOfBias52 = 0.07982977f;  // tanh(0.08), as the preamp's second stage uses it
+
+// The float steps around the tanh kernel, on all eight lanes: the same operations in the same
+// order lane by lane, four lanes at a time where SSE2 is there.
+#if VYK_COLOUR_SSE2
+template <typename Step>
+inline void eachQuad (const float* x, float* y, Step step) noexcept
+{
+    _mm_storeu_ps (y, step (_mm_loadu_ps (x)));
+    _mm_storeu_ps (y + 4, step (_mm_loadu_ps (x + 4)));
+}
+
+/** y = m·x + k */
+inline void mulAdd (const float* x, float m, float k, float* y) noexcept
+{
+    const __m128 vm = _mm_set1_ps (m), vk = _mm_set1_ps (k);
+    eachQuad (x, y, [&] (__m128 v) { return _mm_add_ps (_mm_mul_ps (vm, v), vk); });
+}
+
+/** y = (m·x)·n */
+inline void mulMul (const float* x, float m, float n, float* y) noexcept
+{
+    const __m128 vm = _mm_set1_ps (m), vn = _mm_set1_ps (n);
+    eachQuad (x, y, [&] (__m128 v) { return _mm_mul_ps (_mm_mul_ps (vm, v), vn); });
+}
+
+/** y = (x − k)/d */
+inline void subDiv (const float* x, float k, float d, float* y) noexcept
+{
+    const __m128 vk = _mm_set1_ps (k), vd = _mm_set1_ps (d);
+    eachQuad (x, y, [&] (__m128 v) { return _mm_div_ps (_mm_sub_ps (v, vk), vd); });
+}
+
+/** y = (x − k)·m */
+inline void subMul (const float* x, float k, float m, float* y) noexcept
+{
+    const __m128 vk = _mm_set1_ps (k), vm = _mm_set1_ps (m);
+    eachQuad (x, y, [&] (__m128 v) { return _mm_mul_ps (_mm_sub_ps (v, vk), vm); });
+}
+#else
+inline void mulAdd (const float* x, float m, float k, float* y) noexcept
+{
+    for (int i = 0; i < lanes; ++i)
+        y[i] = m * x[i] + k;
+}
+
+inline void mulMul (const float* x, float m, float n, float* y) noexcept
+{
+    for (int i = 0; i < lanes; ++i)
+        y[i] = m * x[i] * n;
+}
+
+inline void subDiv (const float* x, float k, float d, float* y) noexcept
+{
+    for (int i = 0; i < lanes; ++i)
+        y[i] = (x[i] - k) / d;
+}
+
+inline void subMul (const float* x, float k, float m, float* y) noexcept
+{
+    for (int i = 0; i < lanes; ++i)
+        y[i] = (x[i] - k) * m;
+}
+#endif
 } // namespace
 
 void shapeLanes (const ShapeCurve& c, const float* s, float* y) noexcept
@@ -87,35 +155,27 @@ void shapeLanes (const ShapeCurve& c, const float* s, float* y) noexcept
 
         case Curve::multitrackTape:
         case Curve::tube:
-            for (int i = 0; i < lanes; ++i)
-                a[i] = c.gain * s[i] + c.offset;
+            mulAdd (s, c.gain, c.offset, a);  // g·s + offset
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                y[i] = (t[i] - c.offsetShape) / c.rootGain;
+            subDiv (t, c.offsetShape, c.rootGain, y);
             return;
 
         case Curve::masterTape:
-            for (int i = 0; i < lanes; ++i)
-                a[i] = c.gain * s[i] * c.factor;
+            mulMul (s, c.gain, c.factor, a);  // g·s·softness
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                y[i] = t[i] / c.divisor;
+            subDiv (t, 0.0f, c.divisor, y);   // t − 0 is t
             return;
 
         case Curve::cassette:
-            for (int i = 0; i < lanes; ++i)
-                a[i] = c.gain * s[i] * c.factor;
+            mulMul (s, c.gain, c.factor, a);  // g·s·(1 + age)
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                y[i] = t[i] / c.rootGain;
+            subDiv (t, 0.0f, c.rootGain, y);
             return;
 
         case Curve::plainTanh:
-            for (int i = 0; i < lanes; ++i)
-                a[i] = c.gain * s[i];
+            mulMul (s, c.gain, 1.0f, a);
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                y[i] = t[i] / c.rootGain;
+            subDiv (t, 0.0f, c.rootGain, y);
             return;
 
         case Curve::console:
@@ -133,14 +193,11 @@ void shapeLanes (const ShapeCurve& c, const float* s, float* y) noexcept
             return;
 
         case Curve::cascadedFuzz:
-            for (int i = 0; i < lanes; ++i)
-                a[i] = c.gain * s[i] + c.offset;
+            mulAdd (s, c.gain, c.offset, a);
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                a[i] = 3.0f * t[i];
+            mulMul (t, 3.0f, 1.0f, a);
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                y[i] = (t[i] - c.offsetShape) * 0.55f;
+            subMul (t, c.offsetShape, 0.55f, y);
             return;
 
         case Curve::wavefold:
@@ -154,17 +211,13 @@ void shapeLanes (const ShapeCurve& c, const float* s, float* y) noexcept
             return;
 
         case Curve::guitarPreamp:
-            for (int i = 0; i < lanes; ++i)
-                a[i] = c.gain * s[i];
+            mulMul (s, c.gain, 1.0f, a);  // (0.4·g)·s
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                a[i] = 2.0f * t[i] + 0.08f;
+            mulAdd (t, 2.0f, 0.08f, a);
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                a[i] = (t[i] - tanhOfBias52) * 1.5f;
+            subMul (t, tanhOfBias52, 1.5f, a);
             tanhLanes (a, t);
-            for (int i = 0; i < lanes; ++i)
-                y[i] = t[i] * 0.55f;
+            subMul (t, 0.0f, 0.55f, y);
             return;
     }
 }
