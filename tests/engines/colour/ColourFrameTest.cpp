@@ -157,3 +157,18 @@ TEST (ColourFrame, BlockEntryEqualsOneCallPerFrame)
         EXPECT_EQ (r, expected.right) << id;
     }
 }
+
+TEST (ColourFrame, ProcessingBeforeAnyPrepareIsSafe)
+{
+    // A fresh engine runs at 48 kHz with its lines already sized: a host that processes
+    // before preparing reads no empty line.
+    const auto tone = sine (440.0, 48000.0, 4800);
+    for (const int id : products)
+    {
+        ColourEngine engine (id);
+        const auto values = defaultsOf (id);
+        const auto out = run (engine, tone, tone, values.data());
+        for (std::size_t n = 0; n < tone.size(); ++n)
+            ASSERT_TRUE (std::isfinite (out.left[n]) && std::isfinite (out.right[n])) << id << " frame " << n;
+    }
+}
