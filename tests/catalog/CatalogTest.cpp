@@ -120,7 +120,9 @@ TEST (Catalog, DynamicsFallbackForUnknownIds)
 
 TEST (Catalog, OtherFamiliesAnswerTheirFallbackRecords)
 {
-    const auto colour = describeProduct (53);
+    // Every id the dispatch sends to the colour family is a product of it: its fallback
+    // record is reached by asking its builder directly.
+    const auto colour = colourCatalog (31);
     EXPECT_STREQ (colour.name, "Unknown");
     EXPECT_STREQ (colour.description, "UNSUPPORTED");
     EXPECT_EQ (colour.panelColour, 0xFF414748u);
