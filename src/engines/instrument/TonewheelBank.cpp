@@ -1,0 +1,121 @@
+#include "TonewheelBank.h"
+
+#include "InstrumentMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+namespace
+{
+inline double wrap (double phase) noexcept
+{
+    return phase - std::floor (phase);
+}
+
+inline bool isListened (const std::array<std::uint64_t, 3>& mask, int k) noexcept
+{
+    return ((mask[static_cast<std::size_t> (k / 64)] >> (k % 64)) & 1u) != 0;
+}
+} // namespace
+
+void TonewheelBank::reset (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    for (int k = 0; k < numWheels; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        frequency[i] = 440.0 * std::pow (2.0, (k - 12 - 69) / 12.0);
+        startPhase[i] = 0.0;
+        outputs[i] = 0.0f;
+    }
+    listened = {};
+    lowest = 0;
+    highest = -1;
+    segmentFrames = 0;
+    segmentBend = 0.0;
+    // Increments for no bend; the first frame rebases if the bend is already elsewhere.
+    rebase (0.0);
+}
+
+double TonewheelBank::phase (int k) const noexcept
+{
+    const auto i = static_cast<std::size_t> (k);
+    return wrap (startPhase[i] + static_cast<double> (segmentFrames) * increment[i]);
+}
+
+void TonewheelBank::startPhasor (int k) noexcept
+{
+    const auto i = static_cast<std::size_t> (k);
+    const double angle = instrumentmath::twoPi * phase (k);
+    cosine[i] = std::cos (angle);
+    sine[i] = std::sin (angle);
+    const double turn = instrumentmath::twoPi * increment[i];
+    turnCosine[i] = std::cos (turn);
+    turnSine[i] = std::sin (turn);
+}
+
+void TonewheelBank::rebase (double bend) noexcept
+{
+    const double bendFactor = std::pow (2.0, bend / 12.0);
+    for (int k = 0; k < numWheels; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        startPhase[i] = phase (k);
+        const double w = frequency[i] * bendFactor;
+        increment[i] = w / sampleRate;
+        audible[i] = w < 0.45 * sampleRate;
+    }
+    segmentFrames = 0;
+    segmentBend = bend;
+
+    for (int k = lowest; k <= highest; ++k)
+        if (isListened (listened, k))
+            startPhasor (k);
+}
+
+void TonewheelBank::listenTo (const std::array<std::uint64_t, 3>& mask) noexcept
+{
+    lowest = numWheels;
+    highest = -1;
+    for (int k = 0; k < numWheels; ++k)
+    {
+        if (! isListened (mask, k))
+            continue;
+        if (! isListened (listened, k))
+            startPhasor (k);
+        lowest = std::min (lowest, k);
+        highest = k;
+    }
+    listened = mask;
+    if (highest < 0)
+        lowest = 0;
+}
+
+void TonewheelBank::beginFrame (double bend) noexcept
+{
+    if (bend != segmentBend || segmentFrames >= rebaseInterval)
+        rebase (bend);
+
+    // Wheels between listened ones are turned too: a contiguous range vectorises, and a
+    // wheel that joins the set later is restarted from its true phase anyway.
+    for (int k = lowest; k <= highest; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        outputs[i] = audible[i] ? static_cast<float> (sine[i]) : 0.0f;
+    }
+}
+
+void TonewheelBank::endFrame() noexcept
+{
+    for (int k = lowest; k <= highest; ++k)
+    {
+        const auto i = static_cast<std::size_t> (k);
+        const double c = cosine[i], s = sine[i];
+        cosine[i] = c * turnCosine[i] - s * turnSine[i];
+        sine[i] = s * turnCosine[i] + c * turnSine[i];
+    }
+    ++segmentFrames;
+}
+} // namespace vyksuite
