@@ -76,7 +76,8 @@ inline double sinOfReduced (double r) noexcept
     return r * ((a + z2 * b) + (z2 * z2) * c);
 }
 
-/** cos r as a polynomial in z = r^2, for |r| <= 1.35 (Taylor to r^16, error below 3e-14). */
+/** cos r as a polynomial in z = r^2, for |r| <= 1.35 (Taylor to r^18, error below 2e-16
+    there). */
 inline double cosOfSquare (double z) noexcept
 {
     const double z2 = z * z;
@@ -85,7 +86,7 @@ inline double cosOfSquare (double z) noexcept
     const double b = 1.0 / 24.0 - z * (1.0 / 720.0);
     const double c = 1.0 / 40320.0 - z * (1.0 / 3628800.0);
     const double d = 1.0 / 479001600.0 - z * (1.0 / 87178291200.0);
-    const double e = 1.0 / 20922789888000.0;
+    const double e = 1.0 / 20922789888000.0 - z * (1.0 / 6402373705728000.0);
     return (a + z2 * b) + z4 * ((c + z2 * d) + z4 * e);
 }
 } // namespace detail
