@@ -11,51 +11,105 @@ namespace vyksuite
 {
 using namespace instrumentmath;
 
+namespace
+{
+constexpr double tineRatios[4] = { 1.0, 2.0, 3.98, 7.03 };
+
+/** The sounding voices of one frame side by side, so that the compiler computes the
+    partials of two voices at once. */
+struct PianoBatch
+{
+    static constexpr int size = InstrumentEngine::numVoices;
+
+    int count = 0;
+    int voice[size];
+    double phase[4][size];
+    double increment[4][size];
+    float audible[4][size];      ///< 1, or 0 for a partial at the band limit
+    double partialDecay[4][size];  ///< exponents of the partials' decays
+    double strikeDecay[size];    ///< exponent of the velocity FM's decay
+    float velocity[size];
+    float level[size];
+    float output[size];
+};
+
+inline double limitedExponent (double x) noexcept
+{
+    return std::max (x, -708.0);
+}
+} // namespace
+
 InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
 {
-    constexpr double ratios[4] = { 1.0, 2.0, 3.98, 7.03 };
     const float* p = parameters.data();
-    const auto lfo = static_cast<float> (fastSin (twoPi * lfoPhase));
-    const float tremolo = 1.0f - (0.5f * lfo + 0.5f) * p[9];
     const double limit = 0.45 * sampleRate;
-    const double secondsPerSample = 1.0 / sampleRate;
+    PianoBatch batch;
 
-    StereoSum sum;
     for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
     {
         const int i = std::countr_zero (mask);
         auto& v = voices[static_cast<std::size_t> (i)];
-        auto& cache = caches[static_cast<std::size_t> (i)];
 
         v.pitch = v.note;
         const double f = voiceFrequency (i);
         if (! advanceEnvelope (i))
             continue;
 
+        const int j = batch.count++;
+        batch.voice[j] = i;
         const double t = v.time;
-        // The fundamental's own sine is frequency-modulated; the others are plain.
-        float sines[4] {};
-        for (int k = 1; k < 4; ++k)
-            sines[k] = static_cast<float> (fastSin (twoPi * v.phases[k]));
-
-        float partialSum = 0.0f;
         for (int k = 0; k < 4; ++k)
         {
-            const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * ratios[k] * f;
             // A partial that would alias is silent, though its phase still turns.
-            if (frequency < limit)
-            {
-                const float partial = k == 0
-                                          ? static_cast<float> (fastSin (twoPi * v.phases[0] + fastExp (-6.0 * t) * 2.0 * p[6] * v.velocity * sines[1]))
-                                          : sines[k] * p[6] * p[5] / static_cast<float> (k + 1);
-                partialSum += partial * static_cast<float> (fastExp (-(1.0 + 1.8 * k) * t / p[2]));
-            }
-            advancePhase (v.phases[k], std::min (frequency, limit) / sampleRate);
+            const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
+            batch.phase[k][j] = v.phases[k];
+            batch.increment[k][j] = std::min (frequency, limit) / sampleRate;
+            batch.audible[k][j] = frequency < limit ? 1.0f : 0.0f;
+            batch.partialDecay[k][j] = limitedExponent (-(1.0 + 1.8 * k) * t / p[2]);
         }
+        batch.strikeDecay[j] = limitedExponent (-6.0 * t);
+        batch.velocity[j] = v.velocity;
+        batch.level[j] = v.level;
+    }
 
-        const auto driven = static_cast<float> (fastTanh ((p[10] + 1.0f) * partialSum));
-        float s = driven / (0.5f * p[10] + 1.0f) * tremolo;
-        s = s * v.level * v.velocity;
+    const auto lfo = static_cast<float> (fastSin (twoPi * lfoPhase));
+    const float tremolo = 1.0f - (0.5f * lfo + 0.5f) * p[9];
+    const float drive = p[10] + 1.0f;
+    const float driveGain = 0.5f * p[10] + 1.0f;
+    const float tine = p[6], tone = p[5];
+
+    for (int j = 0; j < batch.count; ++j)
+    {
+        const auto sin1 = static_cast<float> (fastSin (twoPi * batch.phase[1][j]));
+        const auto sin2 = static_cast<float> (fastSin (twoPi * batch.phase[2][j]));
+        const auto sin3 = static_cast<float> (fastSin (twoPi * batch.phase[3][j]));
+        const auto fundamental = static_cast<float> (
+            fastSin (twoPi * batch.phase[0][j] + fastExpInRange (batch.strikeDecay[j]) * 2.0 * tine * batch.velocity[j] * sin1));
+
+        // Silent partials are multiplied by 0: the same sum as leaving them out.
+        float sum = 0.0f;
+        sum += fundamental * static_cast<float> (fastExpInRange (batch.partialDecay[0][j])) * batch.audible[0][j];
+        sum += sin1 * tine * tone / 2.0f * static_cast<float> (fastExpInRange (batch.partialDecay[1][j])) * batch.audible[1][j];
+        sum += sin2 * tine * tone / 3.0f * static_cast<float> (fastExpInRange (batch.partialDecay[2][j])) * batch.audible[2][j];
+        sum += sin3 * tine * tone / 4.0f * static_cast<float> (fastExpInRange (batch.partialDecay[3][j])) * batch.audible[3][j];
+
+        for (int k = 0; k < 4; ++k)
+            batch.phase[k][j] = wrappedPhase (batch.phase[k][j] + batch.increment[k][j]);
+
+        const auto driven = static_cast<float> (fastTanh (drive * sum));
+        const float s = driven / driveGain * tremolo;
+        batch.output[j] = s * batch.level[j] * batch.velocity[j];
+    }
+
+    const double secondsPerSample = 1.0 / sampleRate;
+    StereoSum sum;
+    for (int j = 0; j < batch.count; ++j)
+    {
+        const int i = batch.voice[j];
+        auto& v = voices[static_cast<std::size_t> (i)];
+        auto& cache = caches[static_cast<std::size_t> (i)];
+        for (int k = 0; k < 4; ++k)
+            v.phases[k] = batch.phase[k][j];
         v.time += secondsPerSample;
 
         if (cache.panVersion == 0)
@@ -66,8 +120,8 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
             cache.panRight = std::sqrt ((1.0f + pan) / 2.0f);
             cache.panVersion = 1;
         }
-        sum.left += cache.panLeft * s;
-        sum.right += cache.panRight * s;
+        sum.left += cache.panLeft * batch.output[j];
+        sum.right += cache.panRight * batch.output[j];
     }
     return sum;
 }

@@ -64,14 +64,38 @@ void InstrumentEngine::setPitchBend (float semitones) noexcept
     bendSemitones = std::isfinite (semitones) ? std::clamp (static_cast<double> (semitones), -48.0, 48.0) : 0.0;
 }
 
+namespace
+{
+/** Whether count values are bit for bit the same, compared two at a time. */
+inline bool sameBits (const float* a, const float* b, int count) noexcept
+{
+    std::uint64_t difference = 0;
+    int i = 0;
+    for (; i + 2 <= count; i += 2)
+    {
+        std::uint64_t x, y;
+        std::memcpy (&x, a + i, sizeof x);
+        std::memcpy (&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    if (i < count)
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, a + i, sizeof x);
+        std::memcpy (&y, b + i, sizeof y);
+        difference |= x ^ y;
+    }
+    return difference == 0;
+}
+} // namespace
+
 void InstrumentEngine::takeParameters (const float* values) noexcept
 {
     const int count = std::min (descriptor.parameterCount, ProductDescriptor::maxParameters);
-    const auto bytes = static_cast<std::size_t> (count) * sizeof (float);
 
     // Values that are bit for bit those of the previous frame clamp to the same result.
     if (intakeValid && intakeFromDefaults == (values == nullptr)
-        && (values == nullptr || std::memcmp (values, rawParameters.data(), bytes) == 0))
+        && (values == nullptr || sameBits (values, rawParameters.data(), count)))
         return;
 
     for (int i = 0; i < count; ++i)
@@ -83,7 +107,7 @@ void InstrumentEngine::takeParameters (const float* values) noexcept
                                                                      : spec.defaultValue;
     }
     if (values != nullptr)
-        std::memcpy (rawParameters.data(), values, bytes);
+        std::memcpy (rawParameters.data(), values, static_cast<std::size_t> (count) * sizeof (float));
     intakeFromDefaults = values == nullptr;
     intakeValid = true;
     updateSettings();

@@ -28,9 +28,11 @@ void TonewheelBank::reset (double newSampleRate) noexcept
         const auto i = static_cast<std::size_t> (k);
         frequency[i] = 440.0 * std::pow (2.0, (k - 12 - 69) / 12.0);
         startPhase[i] = 0.0;
-        outputs[i] = 0.0f;
+        cosine[i] = 1.0;
+        sine[i] = 0.0;
     }
     listened = {};
+    listedCount = 0;
     lowest = 0;
     highest = -1;
     segmentFrames = 0;
@@ -79,6 +81,7 @@ void TonewheelBank::listenTo (const std::array<std::uint64_t, 3>& mask) noexcept
 {
     lowest = numWheels;
     highest = -1;
+    listedCount = 0;
     for (int k = 0; k < numWheels; ++k)
     {
         if (! isListened (mask, k))
@@ -87,34 +90,41 @@ void TonewheelBank::listenTo (const std::array<std::uint64_t, 3>& mask) noexcept
             startPhasor (k);
         lowest = std::min (lowest, k);
         highest = k;
+        listedWheels[static_cast<std::size_t> (listedCount++)] = k;
     }
     listened = mask;
     if (highest < 0)
         lowest = 0;
 }
 
-void TonewheelBank::beginFrame (double bend) noexcept
-{
-    if (bend != segmentBend || segmentFrames >= rebaseInterval)
-        rebase (bend);
-
-    // Wheels between listened ones are turned too: a contiguous range vectorises, and a
-    // wheel that joins the set later is restarted from its true phase anyway.
-    for (int k = lowest; k <= highest; ++k)
-    {
-        const auto i = static_cast<std::size_t> (k);
-        outputs[i] = audible[i] ? static_cast<float> (sine[i]) : 0.0f;
-    }
-}
-
 void TonewheelBank::endFrame() noexcept
 {
-    for (int k = lowest; k <= highest; ++k)
+    double* const c = cosine.data();
+    double* const s = sine.data();
+    const double* const tc = turnCosine.data();
+    const double* const ts = turnSine.data();
+
+    // A few voices listen to scattered wheels: turn those alone. Many voices cover most of
+    // the range: turn all of it in vector code (a wheel between them that joins later is
+    // restarted from its true phase anyway).
+    if (listedCount * 2 < highest - lowest + 1)
     {
-        const auto i = static_cast<std::size_t> (k);
-        const double c = cosine[i], s = sine[i];
-        cosine[i] = c * turnCosine[i] - s * turnSine[i];
-        sine[i] = s * turnCosine[i] + c * turnSine[i];
+        for (int j = 0; j < listedCount; ++j)
+        {
+            const auto k = static_cast<std::size_t> (listedWheels[static_cast<std::size_t> (j)]);
+            const double x = c[k], y = s[k];
+            c[k] = x * tc[k] - y * ts[k];
+            s[k] = y * tc[k] + x * ts[k];
+        }
+    }
+    else
+    {
+        for (int k = lowest; k <= highest; ++k)
+        {
+            const double x = c[k], y = s[k];
+            c[k] = x * tc[k] - y * ts[k];
+            s[k] = y * tc[k] + x * ts[k];
+        }
     }
     ++segmentFrames;
 }

@@ -24,12 +24,20 @@ public:
     /** Makes the wheels in the mask (bit k of word k / 64) the listened set. */
     void listenTo (const std::array<std::uint64_t, 3>& mask) noexcept;
 
-    /** Brings the bank to the bend of this frame and computes the listened wheels' values. */
-    void beginFrame (double bend) noexcept;
+    /** Brings the bank to the bend of this frame. */
+    void beginFrame (double bend) noexcept
+    {
+        if (bend != segmentBend || segmentFrames >= rebaseInterval)
+            rebase (bend);
+    }
 
     /** The value of wheel k at this frame: sin (2 pi phase), or 0 at or above 0.45 sr.
         Valid for listened wheels between beginFrame and endFrame. */
-    float output (int k) const noexcept { return outputs[static_cast<std::size_t> (k)]; }
+    float output (int k) const noexcept
+    {
+        const auto i = static_cast<std::size_t> (k);
+        return audible[i] ? static_cast<float> (sine[i]) : 0.0f;
+    }
 
     /** Turns every wheel by one frame. */
     void endFrame() noexcept;
@@ -48,12 +56,13 @@ private:
     std::int64_t segmentFrames = 0;
     int lowest = 0, highest = -1;  ///< listened range, inclusive
     std::array<std::uint64_t, 3> listened {};
+    std::array<int, numWheels> listedWheels {};
+    int listedCount = 0;
 
     std::array<double, numWheels> frequency {};
     std::array<double, numWheels> startPhase {};
     std::array<double, numWheels> increment {};
     std::array<bool, numWheels> audible {};
     std::array<double, numWheels> cosine {}, sine {}, turnCosine {}, turnSine {};
-    std::array<float, numWheels> outputs {};
 };
 } // namespace vyksuite
