@@ -25,18 +25,13 @@ struct PianoBatch
     int voice[size];
     double phase[4][size];
     double increment[4][size];
-    float audible[4][size];      ///< 1, or 0 for a partial at the band limit
-    double partialDecay[4][size];  ///< exponents of the partials' decays
-    double strikeDecay[size];    ///< exponent of the velocity FM's decay
+    float audible[4][size];  ///< 1, or 0 for a partial at the band limit
+    float partialDecay[4][size];
+    double strikeDecay[size];  ///< the velocity FM's decay
     float velocity[size];
     float level[size];
     float output[size];
 };
-
-inline double limitedExponent (double x) noexcept
-{
-    return std::max (x, -708.0);
-}
 } // namespace
 
 InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
@@ -55,9 +50,18 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
         if (! advanceEnvelope (i))
             continue;
 
+        // Higher partials die away faster; the velocity FM fades within a fraction of a second.
+        auto& decays = caches[static_cast<std::size_t> (i)].decays;
+        if (decays.version != settingsVersion)
+        {
+            for (int k = 0; k < 4; ++k)
+                decays.restart (k, p[2] / (1.0 + 1.8 * k), v.time, sampleRate);
+            decays.restart (4, 1.0 / 6.0, v.time, sampleRate);
+            decays.version = settingsVersion;
+        }
+
         const int j = batch.count++;
         batch.voice[j] = i;
-        const double t = v.time;
         for (int k = 0; k < 4; ++k)
         {
             // A partial that would alias is silent, though its phase still turns.
@@ -65,9 +69,9 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
             batch.phase[k][j] = v.phases[k];
             batch.increment[k][j] = std::min (frequency, limit) / sampleRate;
             batch.audible[k][j] = frequency < limit ? 1.0f : 0.0f;
-            batch.partialDecay[k][j] = limitedExponent (-(1.0 + 1.8 * k) * t / p[2]);
+            batch.partialDecay[k][j] = static_cast<float> (decays.take (k));
         }
-        batch.strikeDecay[j] = limitedExponent (-6.0 * t);
+        batch.strikeDecay[j] = decays.take (4);
         batch.velocity[j] = v.velocity;
         batch.level[j] = v.level;
     }
@@ -84,14 +88,14 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
         const auto sin2 = static_cast<float> (fastSin (twoPi * batch.phase[2][j]));
         const auto sin3 = static_cast<float> (fastSin (twoPi * batch.phase[3][j]));
         const auto fundamental = static_cast<float> (
-            fastSin (twoPi * batch.phase[0][j] + fastExpInRange (batch.strikeDecay[j]) * 2.0 * tine * batch.velocity[j] * sin1));
+            fastSin (twoPi * batch.phase[0][j] + batch.strikeDecay[j] * 2.0 * tine * batch.velocity[j] * sin1));
 
         // Silent partials are multiplied by 0: the same sum as leaving them out.
         float sum = 0.0f;
-        sum += fundamental * static_cast<float> (fastExpInRange (batch.partialDecay[0][j])) * batch.audible[0][j];
-        sum += sin1 * tine * tone / 2.0f * static_cast<float> (fastExpInRange (batch.partialDecay[1][j])) * batch.audible[1][j];
-        sum += sin2 * tine * tone / 3.0f * static_cast<float> (fastExpInRange (batch.partialDecay[2][j])) * batch.audible[2][j];
-        sum += sin3 * tine * tone / 4.0f * static_cast<float> (fastExpInRange (batch.partialDecay[3][j])) * batch.audible[3][j];
+        sum += fundamental * batch.partialDecay[0][j] * batch.audible[0][j];
+        sum += sin1 * tine * tone / 2.0f * batch.partialDecay[1][j] * batch.audible[1][j];
+        sum += sin2 * tine * tone / 3.0f * batch.partialDecay[2][j] * batch.audible[2][j];
+        sum += sin3 * tine * tone / 4.0f * batch.partialDecay[3][j] * batch.audible[3][j];
 
         for (int k = 0; k < 4; ++k)
             batch.phase[k][j] = wrappedPhase (batch.phase[k][j] + batch.increment[k][j]);

@@ -22,7 +22,6 @@ struct FmBatch
     int voice[size];
     double phase[4][size];
     double increment[4][size];
-    double decay[size];  ///< exponent of the modulation decay, -t / decay time
     double modulation[size];
     float feedback[size];
     float output[2][size];
@@ -52,17 +51,20 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
             batch.phase[k][j] = v.phases[k];
             batch.increment[k][j] = std::min (ratios[k] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
         }
-        batch.decay[j] = std::max (-v.time / p[14], -708.0);
+        auto& decays = caches[static_cast<std::size_t> (i)].decays;
+        if (decays.version != settingsVersion)
+        {
+            decays.restart (0, p[14], v.time, sampleRate);
+            decays.version = settingsVersion;
+        }
+        // The modulation indices fall from their full value towards the sustain share.
+        batch.modulation[j] = p[15] + (1.0 - p[15]) * decays.take (0);
         batch.feedback[j] = v.feedback;
     }
 
     const int count = batch.count;
     const double feedback = p[12];
     const float algorithm = p[13];
-
-    // The modulation indices fall from their full value towards the sustain share.
-    for (int j = 0; j < count; ++j)
-        batch.modulation[j] = p[15] + (1.0 - p[15]) * fastExpInRange (batch.decay[j]);
 
     for (int sub = 0; sub < 2; ++sub)
     {

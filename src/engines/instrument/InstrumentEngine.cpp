@@ -66,21 +66,13 @@ void InstrumentEngine::setPitchBend (float semitones) noexcept
 
 namespace
 {
-/** Whether count values are bit for bit the same, compared two at a time. */
-inline bool sameBits (const float* a, const float* b, int count) noexcept
+/** Whether all 32 values are bit for bit the same, eight bytes at a time. */
+inline bool sameBits (const float* a, const float* b) noexcept
 {
     std::uint64_t difference = 0;
-    int i = 0;
-    for (; i + 2 <= count; i += 2)
+    for (int i = 0; i < ProductDescriptor::maxParameters; i += 2)
     {
         std::uint64_t x, y;
-        std::memcpy (&x, a + i, sizeof x);
-        std::memcpy (&y, b + i, sizeof y);
-        difference |= x ^ y;
-    }
-    if (i < count)
-    {
-        std::uint32_t x, y;
         std::memcpy (&x, a + i, sizeof x);
         std::memcpy (&y, b + i, sizeof y);
         difference |= x ^ y;
@@ -91,13 +83,13 @@ inline bool sameBits (const float* a, const float* b, int count) noexcept
 
 void InstrumentEngine::takeParameters (const float* values) noexcept
 {
-    const int count = std::min (descriptor.parameterCount, ProductDescriptor::maxParameters);
-
     // Values that are bit for bit those of the previous frame clamp to the same result.
-    if (intakeValid && intakeFromDefaults == (values == nullptr)
-        && (values == nullptr || sameBits (values, rawParameters.data(), count)))
+    // The whole array is compared (the processor's entries past the product's parameters
+    // are 0): a fixed-length comparison costs a few instructions.
+    if (intakeValid && intakeFromDefaults == (values == nullptr) && (values == nullptr || sameBits (values, rawParameters.data())))
         return;
 
+    const int count = std::min (descriptor.parameterCount, ProductDescriptor::maxParameters);
     for (int i = 0; i < count; ++i)
     {
         // Clamped to the catalog range; a non-finite value reads as the default.
@@ -107,7 +99,7 @@ void InstrumentEngine::takeParameters (const float* values) noexcept
                                                                      : spec.defaultValue;
     }
     if (values != nullptr)
-        std::memcpy (rawParameters.data(), values, static_cast<std::size_t> (count) * sizeof (float));
+        std::memcpy (rawParameters.data(), values, sizeof rawParameters);
     intakeFromDefaults = values == nullptr;
     intakeValid = true;
     updateSettings();

@@ -27,7 +27,7 @@ public:
     void prepare (double newSampleRate);
 
     /** Renders one stereo frame into left and right (their input is discarded). values
-        holds the parameter values in catalog order (null: every parameter at its default). */
+        holds 32 parameter values in catalog order (null: every parameter at its default). */
     void process (float* left, float* right, const float* values) noexcept;
 
     /** Starts a note, velocity 0..1 (above 1 counts as 1; 0 or less releases the note).
@@ -97,6 +97,7 @@ private:
         double mipFrequency = -1.0;  ///< the spectral synthesiser's band-limit choice
         int mipLow = 1, mipHigh = 2;
         float mipMix = 0.0f;
+        VoiceDecays decays;
     };
 
     void resetVoices() noexcept;
@@ -127,7 +128,7 @@ private:
     StereoSum renderDrumMachine() noexcept;
     StereoSum renderPitchDropBass() noexcept;
 
-    float drumSample (InstrumentVoice& v) noexcept;
+    float drumSample (int index) noexcept;
     float spectralFrameValue (int family, int frame, const VoiceCache& mip, double phase) const noexcept;
     void refreshOrganWheels() noexcept;
 

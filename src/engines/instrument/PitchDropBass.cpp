@@ -20,10 +20,17 @@ InstrumentEngine::StereoSum InstrumentEngine::renderPitchDropBass() noexcept
     if (! advanceEnvelope (0))
         return {};
 
-    const double t = v.time;
-    const double dropped = std::min (f * fastExp2 ((p[5] + p[6] * fastExp (-t / p[7])) / 12.0), 0.44 * sampleRate);
+    // The pitch falls from the drop onto the note; the click dies within milliseconds.
+    auto& decays = caches[0].decays;
+    if (decays.version != settingsVersion)
+    {
+        decays.restart (0, p[7], v.time, sampleRate);
+        decays.restart (1, 0.004, v.time, sampleRate);
+        decays.version = settingsVersion;
+    }
+    const double dropped = std::min (f * fastExp2 ((p[5] + p[6] * decays.take (0)) / 12.0), 0.44 * sampleRate);
     const double increment = dropped / (2.0 * sampleRate);
-    const auto click = static_cast<float> (fastExp (-t / 0.004));
+    const auto click = static_cast<float> (decays.take (1));
 
     float outputs[2];
     for (float& out : outputs)

@@ -65,8 +65,13 @@ InstrumentEngine::StereoSum InstrumentEngine::renderTonewheelOrgan() noexcept
             if (gains[d] != 0.0f)  // a closed drawbar adds exactly nothing
                 drawbars += gains[d] * wheels.output (v.note + drawbarOffsets[d]);
 
-        const float percussion = p[14] * wheels.output (v.note + settings.percussionOffset)
-                                 * static_cast<float> (fastExp (-v.time / p[16]));
+        auto& decays = caches[static_cast<std::size_t> (i)].decays;
+        if (decays.version != settingsVersion)
+        {
+            decays.restart (0, p[16], v.time, sampleRate);
+            decays.version = settingsVersion;
+        }
+        const float percussion = p[14] * wheels.output (v.note + settings.percussionOffset) * static_cast<float> (decays.take (0));
         const float leakage = p[17] * wheels.output (v.note + leakageOffset);
 
         float s = 0.23f * (drawbars + percussion + leakage);

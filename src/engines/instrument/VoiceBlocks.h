@@ -36,21 +36,22 @@ inline void advancePhase (double& phase, double increment) noexcept
         phase -= 1.0;
 }
 
-/** The polynomial step correction around a discontinuity of an oscillator whose phase
-    advances by d per sample. */
-inline double polyBlep (double x, double d) noexcept
+/** max (v, 0), as arithmetic rather than a choice (exact: v + |v| is 2v or 0), so that
+    loops of it become vector code. */
+inline double positivePart (double v) noexcept
 {
-    if (x < d)
-    {
-        const double u = x / d;
-        return 2.0 * u - u * u - 1.0;
-    }
-    if (x > 1.0 - d)
-    {
-        const double u = (x - 1.0) / d;
-        return u * u + 2.0 * u + 1.0;
-    }
-    return 0.0;
+    return 0.5 * (v + std::abs (v));
+}
+
+/** The polynomial step correction around a discontinuity of an oscillator whose phase
+    advances by d per sample (inverseD = 1 / d, d at most 0.45): 2u - u^2 - 1 with u = x / d
+    just after the step, u^2 + 2u + 1 with u = (x - 1) / d just before it, else 0. Written
+    as the difference of two squared positive parts, which is the same polynomial. */
+inline double polyBlep (double x, double inverseD) noexcept
+{
+    const double after = positivePart (1.0 - x * inverseD);
+    const double before = positivePart (1.0 + (x - 1.0) * inverseD);
+    return before * before - after * after;
 }
 
 /** Phase increment of an oscillator, kept where the step correction stays meaningful. */
@@ -60,24 +61,26 @@ inline double oscillatorIncrement (double frequency, double sampleRate) noexcept
     return d < 1.0e-7 ? 1.0e-7 : (d > 0.45 ? 0.45 : d);
 }
 
-inline double blepSaw (double phase, double d) noexcept
+inline double blepSaw (double phase, double inverseD) noexcept
 {
-    return (2.0 * phase - 1.0) - polyBlep (phase, d);
+    return (2.0 * phase - 1.0) - polyBlep (phase, inverseD);
 }
 
-inline double blepPulse (double phase, double d, double width) noexcept
+/** +1 below the width, -1 from it on, with both steps corrected. */
+inline double blepPulse (double phase, double inverseD, double width) noexcept
 {
+    // The phase of the falling step, wrapped without a branch; the level from the sign of
+    // -(phase - width), which is -0 when they are equal.
     double shifted = phase - width;
-    if (shifted < 0.0)
-        shifted += 1.0;
-    return (phase < width ? 1.0 : -1.0) + polyBlep (phase, d) - polyBlep (shifted, d);
+    shifted += 0.5 * (1.0 - std::copysign (1.0, shifted));
+    return std::copysign (1.0, -(phase - width)) + polyBlep (phase, inverseD) - polyBlep (shifted, inverseD);
 }
 
 /** The saw and pulse of one oscillator mixed by the shape (0 saw, 1 pulse). */
-inline float sawPulseMix (double phase, double d, double width, float shape) noexcept
+inline float sawPulseMix (double phase, double inverseD, double width, float shape) noexcept
 {
-    const auto saw = static_cast<float> (blepSaw (phase, d));
-    const auto pulse = static_cast<float> (blepPulse (phase, d, width));
+    const auto saw = static_cast<float> (blepSaw (phase, inverseD));
+    const auto pulse = static_cast<float> (blepPulse (phase, inverseD, width));
     return saw + (pulse - saw) * shape;
 }
 
@@ -105,6 +108,30 @@ inline float voiceFilterLowPass (float* state, float x, const VoiceFilterCoeffic
     state[1] = flushTiny (static_cast<float> (2.0 * low - s2));
     return static_cast<float> (low);
 }
+
+/** Exponential decays e^(-t / tau) of a voice's time t, each advanced by one multiplication
+    per frame instead of an exponential. Restarted from the time itself whenever a time
+    constant may have changed; values below 1e-30 are taken as 0. */
+struct VoiceDecays
+{
+    static constexpr int maxDecays = 5;
+
+    double value[maxDecays] {};
+    double step[maxDecays] {};
+    std::uint64_t version = 0;  ///< the settings the time constants belong to; 0: not started
+
+    /** Decay k with time constant tau (seconds) at time t. */
+    void restart (int k, double tau, double t, double sampleRate) noexcept;
+
+    /** Decay k at the current frame; then one frame on. */
+    double take (int k) noexcept
+    {
+        const double v = value[k];
+        const double next = v * step[k];
+        value[k] = next < 1.0e-30 ? 0.0 : next;
+        return v;
+    }
+};
 
 /** The shared white noise: one xorshift step, a value in -1..1. */
 inline float nextNoise (std::uint32_t& state) noexcept

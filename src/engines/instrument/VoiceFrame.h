@@ -12,6 +12,12 @@
 
 namespace vyksuite
 {
+inline void VoiceDecays::restart (int k, double tau, double t, double sampleRate) noexcept
+{
+    value[k] = instrumentmath::fastExp (-t / tau);
+    step[k] = std::exp (-1.0 / (tau * sampleRate));
+}
+
 inline bool InstrumentEngine::advanceEnvelope (int index) noexcept
 {
     auto& v = voices[static_cast<std::size_t> (index)];
