@@ -26,6 +26,15 @@ struct FmBatch
     float feedback[size];
     float output[2][size];
 };
+
+/** The four operators' phases after a sub-sample. */
+inline void advanceOperators (FmBatch& b, int j) noexcept
+{
+    b.phase[0][j] = wrappedPhase (b.phase[0][j] + b.increment[0][j]);
+    b.phase[1][j] = wrappedPhase (b.phase[1][j] + b.increment[1][j]);
+    b.phase[2][j] = wrappedPhase (b.phase[2][j] + b.increment[2][j]);
+    b.phase[3][j] = wrappedPhase (b.phase[3][j] + b.increment[3][j]);
+}
 } // namespace
 
 InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
@@ -66,8 +75,25 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
     const double feedback = p[12];
     const float algorithm = p[13];
 
+    // With the algorithm at the plain chain the parallel pairs weigh nothing: they are left
+    // out, which gives the very same samples.
     for (int sub = 0; sub < 2; ++sub)
     {
+        if (algorithm == 0.0f)
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const double m = batch.modulation[j];
+                const auto op4 = static_cast<float> (fastSin (twoPi * batch.phase[3][j] + feedback * batch.feedback[j]));
+                const auto op3 = static_cast<float> (fastSin (twoPi * batch.phase[2][j] + p[11] * m * op4));
+                const auto op2 = static_cast<float> (fastSin (twoPi * batch.phase[1][j] + p[10] * m * op3));
+                batch.output[sub][j] = static_cast<float> (fastSin (twoPi * batch.phase[0][j] + p[9] * m * op2));
+                batch.feedback[j] = op4;
+                advanceOperators (batch, j);
+            }
+            continue;
+        }
+
         for (int j = 0; j < count; ++j)
         {
             const double m = batch.modulation[j];
@@ -84,11 +110,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
             const auto pair = static_cast<float> (fastSin (a1 + p[9] * m * plain2));
             batch.output[sub][j] = chain + ((pair + op3) / 2.0f - chain) * algorithm;
             batch.feedback[j] = op4;
-
-            batch.phase[0][j] = wrappedPhase (batch.phase[0][j] + batch.increment[0][j]);
-            batch.phase[1][j] = wrappedPhase (batch.phase[1][j] + batch.increment[1][j]);
-            batch.phase[2][j] = wrappedPhase (batch.phase[2][j] + batch.increment[2][j]);
-            batch.phase[3][j] = wrappedPhase (batch.phase[3][j] + batch.increment[3][j]);
+            advanceOperators (batch, j);
         }
     }
 

@@ -128,7 +128,7 @@ private:
     StereoSum renderDrumMachine() noexcept;
     StereoSum renderPitchDropBass() noexcept;
 
-    float drumSample (int index) noexcept;
+    void startDrumDecays (int index) noexcept;
     float spectralFrameValue (int family, int frame, const VoiceCache& mip, double phase) const noexcept;
     void refreshOrganWheels() noexcept;
 
