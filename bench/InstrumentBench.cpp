@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ void instrument (benchmark::State& state, int id, int voices, bool played)
     midi.ensureSize (1024);
 
     const auto notes = notesFor (id, voices);
-    const int strikeEvery = static_cast<int> ((played ? 0.25 : 4.0) * rate / blockSize);
+    const int strikeEvery = std::max (1, static_cast<int> ((played ? 0.25 : 4.0) * rate / blockSize));
     int block = 0;
 
     for (auto _ : state)
@@ -85,6 +86,10 @@ int main (int argc, char** argv)
             }
         }
     }
+
+    // The processing cycle alone, around an instrument id with no sound: what every line
+    // above pays before its voices.
+    benchmark::RegisterBenchmark ("instrument/63_cycle_alone/voices:0/held", instrument, 63, 0, false)->MinTime (1.0);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
