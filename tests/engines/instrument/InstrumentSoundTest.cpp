@@ -3,7 +3,7 @@
 #include "InstrumentScores.h"
 #include "engines/instrument/InstrumentEngine.h"
 #include "engines/instrument/SpectralTables.h"
-#include "reference/LiteralInstrumentVoices.h"
+#include "reference/LiteralDrumsAndTables.h"
 
 #include <gtest/gtest.h>
 
