@@ -9,9 +9,10 @@ namespace vyksuite
 {
 namespace
 {
+/** The fractional part of a phase that is not negative (a conversion, not a call). */
 inline double wrap (double phase) noexcept
 {
-    return phase - std::floor (phase);
+    return phase - static_cast<double> (static_cast<std::int64_t> (phase));
 }
 
 inline bool isListened (const std::array<std::uint64_t, 3>& mask, int k) noexcept
@@ -36,6 +37,7 @@ void TonewheelBank::reset (double newSampleRate) noexcept
     lowest = 0;
     highest = -1;
     segmentFrames = 0;
+    framesSinceRestart = 0;
     segmentBend = 0.0;
     // Increments for no bend; the first frame rebases if the bend is already elsewhere.
     rebase (0.0);
@@ -60,6 +62,7 @@ void TonewheelBank::startPhasor (int k) noexcept
 
 void TonewheelBank::rebase (double bend) noexcept
 {
+    const bool bendMoved = bend != segmentBend;
     const double bendFactor = std::pow (2.0, bend / 12.0);
     for (int k = 0; k < numWheels; ++k)
     {
@@ -72,9 +75,29 @@ void TonewheelBank::rebase (double bend) noexcept
     segmentFrames = 0;
     segmentBend = bend;
 
-    for (int k = lowest; k <= highest; ++k)
-        if (isListened (listened, k))
+    // Every few thousand frames, moving pitch or not, each listened wheel restarts from its
+    // true phase, so that the turned pair never drifts.
+    const bool restart = ! bendMoved || framesSinceRestart >= rebaseInterval;
+    if (restart)
+        framesSinceRestart = 0;
+
+    for (int j = 0; j < listedCount; ++j)
+    {
+        const int k = listedWheels[static_cast<std::size_t> (j)];
+        if (! restart)
+        {
+            // A moving wheel keeps its place: only its turn per frame changes. The pitch
+            // wheel can move on every frame, so the turn is found cheaply.
+            const auto i = static_cast<std::size_t> (k);
+            const double turn = instrumentmath::twoPi * increment[i];
+            turnCosine[i] = instrumentmath::fastSin (turn + 0.5 * instrumentmath::pi);
+            turnSine[i] = instrumentmath::fastSin (turn);
+        }
+        else
+        {
             startPhasor (k);
+        }
+    }
 }
 
 void TonewheelBank::listenTo (const std::array<std::uint64_t, 3>& mask) noexcept
@@ -127,5 +150,6 @@ void TonewheelBank::endFrame() noexcept
         }
     }
     ++segmentFrames;
+    ++framesSinceRestart;
 }
 } // namespace vyksuite

@@ -11,8 +11,9 @@ namespace vyksuite
     Every wheel turns on every frame, but only the wheels some voice listens to need a
     value. The bank therefore keeps each wheel's phase as a start phase plus a count of
     frames at a fixed increment (rebased whenever the bend changes and every few thousand
-    frames), and turns a sine/cosine pair by one frame for the listened wheels alone. The
-    values agree with a phase accumulated frame by frame to far better than 1e-9. */
+    frames), and turns a sine/cosine pair by one frame for the listened wheels alone,
+    restarting the pairs from the true phases every few thousand frames. The values agree
+    with a phase accumulated frame by frame to better than 1e-7. */
 class TonewheelBank
 {
 public:
@@ -27,7 +28,7 @@ public:
     /** Brings the bank to the bend of this frame. */
     void beginFrame (double bend) noexcept
     {
-        if (bend != segmentBend || segmentFrames >= rebaseInterval)
+        if (bend != segmentBend || segmentFrames >= rebaseInterval || framesSinceRestart >= rebaseInterval)
             rebase (bend);
     }
 
@@ -54,6 +55,7 @@ private:
     double sampleRate = 48000.0;
     double segmentBend = 0.0;
     std::int64_t segmentFrames = 0;
+    std::int64_t framesSinceRestart = 0;  ///< since the listened wheels were last restarted
     int lowest = 0, highest = -1;  ///< listened range, inclusive
     std::array<std::uint64_t, 3> listened {};
     std::array<int, numWheels> listedWheels {};

@@ -70,3 +70,34 @@ TEST (InstrumentReference, EveryInstrumentMatchesTheLiteralArithmetic)
         }
     }
 }
+
+TEST (InstrumentReference, OrganFollowsAPitchWheelMovingOnEveryFrame)
+{
+    // The organ's wheels turn by a pair of sines and cosines that is only restarted from the
+    // true phases every few thousand frames; a wheel that moves on every frame must not let
+    // them drift.
+    vyksuite::InstrumentEngine engine (60);
+    vykreference::LiteralInstrument literal (60);
+    engine.prepare (48000.0);
+    literal.prepare (48000.0);
+    const auto values = vyktest::defaultValues (60);
+    for (int k = 0; k < 16; ++k)
+    {
+        engine.noteOn (36 + 5 * k, 0.9f);
+        literal.noteOn (36 + 5 * k, 0.9f);
+    }
+
+    double largest = 0.0;
+    for (int n = 0; n < 48000 * 3; ++n)
+    {
+        const auto bend = static_cast<float> (2.0 * std::sin (n * 2.0e-4) + (n / 9000) % 2 * 0.5);
+        engine.setPitchBend (bend);
+        literal.setPitchBend (bend);
+        float l1, r1, l2, r2;
+        engine.process (&l1, &r1, values.data());
+        literal.process (&l2, &r2, values.data());
+        largest = std::max (largest, static_cast<double> (std::max (std::abs (l1 - l2), std::abs (r1 - r2))));
+        ASSERT_LE (largest, 1.0e-6) << n;
+    }
+    std::printf ("organ under a moving wheel: largest difference %.3g\n", largest);
+}
