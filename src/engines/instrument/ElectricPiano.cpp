@@ -60,15 +60,27 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
             decays.version = settingsVersion;
         }
 
+        auto& cache = caches[static_cast<std::size_t> (i)];
+        if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
+        {
+            for (int k = 0; k < 4; ++k)
+            {
+                // A partial that would alias is silent, though its phase still turns.
+                const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
+                cache.increments[k] = std::min (frequency, limit) / sampleRate;
+                cache.audible[k] = frequency < limit ? 1.0f : 0.0f;
+            }
+            cache.incrementFrequency = f;
+            cache.incrementVersion = settingsVersion;
+        }
+
         const int j = batch.count++;
         batch.voice[j] = i;
         for (int k = 0; k < 4; ++k)
         {
-            // A partial that would alias is silent, though its phase still turns.
-            const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
             batch.phase[k][j] = v.phases[k];
-            batch.increment[k][j] = std::min (frequency, limit) / sampleRate;
-            batch.audible[k][j] = frequency < limit ? 1.0f : 0.0f;
+            batch.increment[k][j] = cache.increments[k];
+            batch.audible[k][j] = cache.audible[k];
             batch.partialDecay[k][j] = static_cast<float> (decays.take (k));
         }
         batch.strikeDecay[j] = decays.take (4);

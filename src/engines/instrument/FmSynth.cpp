@@ -27,6 +27,20 @@ struct FmBatch
     float output[2][size];
 };
 
+/** The operator chain of every voice, one operator at a time. */
+void computeOperators (const FmBatch& b, float* op4, float* op3, float* op2, float* chain, double feedback, const float* p) noexcept
+{
+    const int count = b.count;
+    for (int j = 0; j < count; ++j)
+        op4[j] = static_cast<float> (fastSin (twoPi * b.phase[3][j] + feedback * b.feedback[j]));
+    for (int j = 0; j < count; ++j)
+        op3[j] = static_cast<float> (fastSin (twoPi * b.phase[2][j] + p[11] * b.modulation[j] * op4[j]));
+    for (int j = 0; j < count; ++j)
+        op2[j] = static_cast<float> (fastSin (twoPi * b.phase[1][j] + p[10] * b.modulation[j] * op3[j]));
+    for (int j = 0; j < count; ++j)
+        chain[j] = static_cast<float> (fastSin (twoPi * b.phase[0][j] + p[9] * b.modulation[j] * op2[j]));
+}
+
 /** The four operators' phases after a sub-sample. */
 inline void advanceOperators (FmBatch& b, int j) noexcept
 {
@@ -53,14 +67,23 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
         if (! advanceEnvelope (i))
             continue;
 
+        auto& cache = caches[static_cast<std::size_t> (i)];
+        if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
+        {
+            for (int k = 0; k < 4; ++k)
+                cache.increments[k] = std::min (ratios[k] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
+            cache.incrementFrequency = f;
+            cache.incrementVersion = settingsVersion;
+        }
+
         const int j = batch.count++;
         batch.voice[j] = i;
         for (int k = 0; k < 4; ++k)
         {
             batch.phase[k][j] = v.phases[k];
-            batch.increment[k][j] = std::min (ratios[k] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
+            batch.increment[k][j] = cache.increments[k];
         }
-        auto& decays = caches[static_cast<std::size_t> (i)].decays;
+        auto& decays = cache.decays;
         if (decays.version != settingsVersion)
         {
             decays.restart (0, p[14], v.time, sampleRate);
@@ -75,41 +98,48 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
     const double feedback = p[12];
     const float algorithm = p[13];
 
-    // With the algorithm at the plain chain the parallel pairs weigh nothing: they are left
-    // out, which gives the very same samples.
+    // One operator at a time for every voice: the voices' chains are independent, so the
+    // processor overlaps them instead of waiting on each sine of one voice in turn. With the
+    // algorithm at the plain chain the parallel pairs weigh nothing: they are left out,
+    // which gives the very same samples.
+    float op4[FmBatch::size], op3[FmBatch::size], op2[FmBatch::size], chain[FmBatch::size];
     for (int sub = 0; sub < 2; ++sub)
     {
-        if (algorithm == 0.0f)
+        if (count <= 2)
         {
+            // A voice or two: nothing to overlap, so no loops to set up either.
             for (int j = 0; j < count; ++j)
             {
                 const double m = batch.modulation[j];
-                const auto op4 = static_cast<float> (fastSin (twoPi * batch.phase[3][j] + feedback * batch.feedback[j]));
-                const auto op3 = static_cast<float> (fastSin (twoPi * batch.phase[2][j] + p[11] * m * op4));
-                const auto op2 = static_cast<float> (fastSin (twoPi * batch.phase[1][j] + p[10] * m * op3));
-                batch.output[sub][j] = static_cast<float> (fastSin (twoPi * batch.phase[0][j] + p[9] * m * op2));
-                batch.feedback[j] = op4;
-                advanceOperators (batch, j);
+                op4[j] = static_cast<float> (fastSin (twoPi * batch.phase[3][j] + feedback * batch.feedback[j]));
+                op3[j] = static_cast<float> (fastSin (twoPi * batch.phase[2][j] + p[11] * m * op4[j]));
+                op2[j] = static_cast<float> (fastSin (twoPi * batch.phase[1][j] + p[10] * m * op3[j]));
+                chain[j] = static_cast<float> (fastSin (twoPi * batch.phase[0][j] + p[9] * m * op2[j]));
             }
-            continue;
+        }
+        else
+        {
+            computeOperators (batch, op4, op3, op2, chain, feedback, p);
+        }
+
+        if (algorithm == 0.0f)
+        {
+            for (int j = 0; j < count; ++j)
+                batch.output[sub][j] = chain[j];
+        }
+        else
+        {
+            for (int j = 0; j < count; ++j)
+            {
+                const auto plain2 = static_cast<float> (fastSin (twoPi * batch.phase[1][j]));
+                const auto pair = static_cast<float> (fastSin (twoPi * batch.phase[0][j] + p[9] * batch.modulation[j] * plain2));
+                batch.output[sub][j] = chain[j] + ((pair + op3[j]) / 2.0f - chain[j]) * algorithm;
+            }
         }
 
         for (int j = 0; j < count; ++j)
         {
-            const double m = batch.modulation[j];
-            const double a1 = twoPi * batch.phase[0][j];
-            const double a2 = twoPi * batch.phase[1][j];
-            const double a3 = twoPi * batch.phase[2][j];
-            const double a4 = twoPi * batch.phase[3][j];
-
-            const auto op4 = static_cast<float> (fastSin (a4 + feedback * batch.feedback[j]));
-            const auto op3 = static_cast<float> (fastSin (a3 + p[11] * m * op4));
-            const auto op2 = static_cast<float> (fastSin (a2 + p[10] * m * op3));
-            const auto chain = static_cast<float> (fastSin (a1 + p[9] * m * op2));
-            const auto plain2 = static_cast<float> (fastSin (a2));
-            const auto pair = static_cast<float> (fastSin (a1 + p[9] * m * plain2));
-            batch.output[sub][j] = chain + ((pair + op3) / 2.0f - chain) * algorithm;
-            batch.feedback[j] = op4;
+            batch.feedback[j] = op4[j];
             advanceOperators (batch, j);
         }
     }

@@ -98,6 +98,10 @@ private:
         int mipLow = 1, mipHigh = 2;
         float mipMix = 0.0f;
         VoiceDecays decays;
+        double incrementFrequency = -1.0;  ///< the frequency the partials' increments belong to
+        std::uint64_t incrementVersion = 0;
+        double increments[4] {};
+        float audible[4] {};
     };
 
     void resetVoices() noexcept;
