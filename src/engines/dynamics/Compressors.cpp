@@ -1,0 +1,189 @@
+// The four compressors: a feedback design (2), a linked bus compressor with a side-chain
+// high-pass (3), a variable-mu compressor with a twice-oversampled tanh stage (4) and a
+// parallel saturating crusher (5).
+#include "DynamicsEngine.h"
+#include "Envelope.h"
+#include "FilterDesign.h"
+#include "GainComputer.h"
+#include "NonFinite.h"
+#include "Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+namespace
+{
+/** The feedback compressor's gain at its 72 dB limit. */
+const float fullFeedbackReductionGain = std::pow (10.0f, -3.6f);
+} // namespace
+
+DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float ratio = p[3], colour = p[5], mix = p[6];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        v.inputGain = dbToGain (p[0]);
+        v.attack = stepCoefficient (p[1], sampleRate);
+        v.release = stepCoefficient (p[2], sampleRate);
+        v.outputGain = dbToGain (p[4]);
+    }
+
+    const float uL = v.inputGain * xL;
+    const float uR = v.inputGain * xR;
+
+    // The detector follows the previous frame's compressed peak: with the detector after
+    // the gain, a slope of ratio - 1 gives the static ratio.
+    float& e = envelopes[0];
+    detectorStep (e, feedbackPeak, e >= feedbackPeak ? v.release : v.attack);
+
+    const float y = (-18.0f - levelDb (e)) * (ratio - 1.0f);
+    float reduction = 0.0f, gain = 1.0f;
+    if (y < -72.0f)
+    {
+        reduction = 72.0f;
+        gain = fullFeedbackReductionGain;
+    }
+    else if (y < 0.0f)
+    {
+        reduction = -y;
+        gain = std::pow (10.0f, 0.05f * y);
+    }
+
+    const float cL = uL * gain;
+    const float cR = uR * gain;
+    feedbackPeak = std::max (std::abs (cL), std::abs (cR));
+
+    const float bL = cL + (saturate (cL, 1.8f) - cL) * colour;
+    const float bR = cR + (saturate (cR, 1.8f) - cR) * colour;
+
+    // An overflowing drive would hold the detector at infinity for good.
+    restartIfNotFinite (e, 0.0f);
+    restartIfNotFinite (feedbackPeak, 0.0f);
+
+    return { bL * v.outputGain, bR * v.outputGain, 0.01f * mix, reduction };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float threshold = p[0], ratio = p[1], knee = p[5], mix = p[7];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        v.attack = stepCoefficient (p[2], sampleRate);
+        v.release = stepCoefficient (p[3], sampleRate);
+        v.outputGain = dbToGain (p[6]);
+        designSlot (12, highPass, p[4], 0.707, 0.0);
+    }
+
+    // The side chain alone is high-passed; the audio keeps its full bandwidth.
+    float hL = xL, hR = xR;
+    runSlot (12, hL, hR);
+
+    const float d = std::max (std::abs (hL), std::abs (hR));
+    float& e = envelopes[0];
+    detectorStep (e, d, e >= d ? v.release : v.attack);
+
+    const float overshoot = levelDb (e) - threshold;
+    const float reduction = softKneeReduction (overshoot, 1.0f - 1.0f / ratio, knee);
+    const float gain = std::pow (10.0f, -0.05f * reduction);
+
+    restartIfNotFinite (e, 0.0f);
+
+    return { xL * gain * v.outputGain, xR * gain * v.outputGain, 0.01f * mix, reduction };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float threshold = p[1], recovery = p[2], warmth = p[5], mix = p[7];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        const float drive = dbToGain (p[0]);
+        const float balance = std::pow (10.0f, 0.05f * 0.5f * p[3]);  // half the balance per side
+        v.leftDrive = balance * drive;
+        v.rightDrive = drive / balance;
+        v.attack = stepCoefficient (p[4], sampleRate);
+        v.release = stepCoefficient (recovery, sampleRate);
+        v.slowRise = stepCoefficient (100.0f, sampleRate);
+        v.slowFall = stepCoefficient (3.0f * recovery, sampleRate);
+        v.outputGain = dbToGain (p[6]);
+    }
+
+    const float uL = v.leftDrive * xL;
+    const float uR = v.rightDrive * xR;
+
+    // Mean square, its root, and the slow programme level that lengthens the recovery.
+    const float meanSquare = 0.5f * (uL * uL + uR * uR);
+    float& e1 = envelopes[0];
+    detectorStep (e1, meanSquare, e1 < meanSquare ? v.attack : v.release);
+    const float rms = std::sqrt (e1);
+
+    float& e2 = envelopes[1];
+    detectorStep (e2, rms, rms > e2 ? v.slowRise : v.slowFall);
+
+    // The ratio grows from 1.25:1 at the threshold towards 5:1 far above it.
+    const float overshoot = 20.0f * std::log10 (std::max (rms, 1.0e-12f)) - threshold;
+    const float k = overshoot > 0.0f ? std::exp (-overshoot / 18.0f) : 1.0f;
+    const float variableRatio = (1.0f - k) * 3.75f + 1.25f;
+    const float target = softKneeReduction (overshoot, 1.0f - 1.0f / variableRatio, 12.0f);
+
+    float& e3 = envelopes[2];
+    // The recovery lengthens with the programme level.
+    const float k3 = target > e3 ? v.attack : stepCoefficient ((e2 + 1.0f) * recovery, sampleRate);
+    detectorStep (e3, target, k3);
+    const float gain = std::pow (10.0f, -0.05f * e3);
+
+    const double kw = static_cast<double> (3.0f * warmth + 1.0f);
+    const auto stage = [kw] (double z) { return saturate (z, kw); };
+    const float yL = uL * gain;
+    const float yR = uR * gain;
+    const double oL = oversampleTwice (yL, previousInput[0], decimatorStates[0], stage);
+    const double oR = oversampleTwice (yR, previousInput[1], decimatorStates[1], stage);
+    const float reduction = e3;
+
+    // u squared overflows float long before the samples do.
+    restartIfNotFinite (e1, 0.0f);
+    restartIfNotFinite (e2, 0.0f);
+    restartIfNotFinite (e3, 0.0f);
+    restartIfNotFinite (previousInput[0], 0.0f);
+    restartIfNotFinite (previousInput[1], 0.0f);
+    restartIfNotFinite (decimatorStates[0], 0.0);
+    restartIfNotFinite (decimatorStates[1], 0.0);
+
+    return { static_cast<float> (oL) * v.outputGain, static_cast<float> (oR) * v.outputGain, 0.01f * mix, reduction };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float crush = p[0], blend = p[3];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        v.attack = stepCoefficient (p[1], sampleRate);
+        v.release = stepCoefficient (p[2], sampleRate);
+        v.threshold = -12.0f - 0.36f * crush;
+        v.slope = 1.0f - 1.0f / (4.0f + 0.36f * crush);
+        v.makeupDb = 0.24f * crush;
+        v.outputGain = dbToGain (p[5]);
+        designSlot (0, lowPass, p[4], 0.707, 0.0);
+    }
+
+    const float peakIn = std::max (std::abs (xL), std::abs (xR));
+    float& e = envelopes[0];
+    detectorStep (e, peakIn, e >= peakIn ? v.release : v.attack);
+
+    const float reduction = softKneeReduction (levelDb (e) - v.threshold, v.slope, 3.0f);
+    const float gain = std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
+
+    float sL = std::tanh (1.5f * gain * xL) / 1.5f;
+    float sR = std::tanh (1.5f * gain * xR) / 1.5f;
+    runSlot (0, sL, sR);
+
+    restartIfNotFinite (e, 0.0f);
+
+    return { sL * v.outputGain, sR * v.outputGain, 0.01f * blend, reduction };
+}
+} // namespace vyksuite

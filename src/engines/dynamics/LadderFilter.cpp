@@ -1,0 +1,97 @@
+// The ladder (19): four one-pole stages with tanh nonlinearities and resonance feedback, run
+// twice per sample, whose cut-off follows the input envelope by a signed number of octaves.
+// All of its arithmetic is in double.
+#include "DynamicsEngine.h"
+#include "Envelope.h"
+#include "GainComputer.h"
+#include "NonFinite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+namespace
+{
+/** The ladder's coefficients for one cut-off, shared by both channels and sub-steps. */
+struct LadderCoefficients
+{
+    double g, G, G2, G3, feedback, denominator;
+};
+
+/** One sub-step of one channel: the feedback estimate from the states at its start, the
+    input stage, four stages, and the output smoother moving 0.65 of the way. */
+inline void ladderSubStep (const LadderCoefficients& c, double u, std::array<double, 4>& s, double& z) noexcept
+{
+    const double estimate = c.feedback * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) / (1.0 + c.g);
+    double a = std::tanh ((u - estimate) / c.denominator);
+    for (auto& stage : s)
+    {
+        const double t = c.G * (std::tanh (a) - std::tanh (stage));
+        const double y = stage + t;
+        stage = y + t;
+        a = y;
+    }
+    z = z + 0.65 * (a - z);
+}
+} // namespace
+
+DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float cutoff = p[0], tracking = p[3], mix = p[6];
+    auto& v = ladderValues;
+    if (changed)
+    {
+        v.rise = stepCoefficient (p[4], sampleRate);
+        v.fall = stepCoefficient (3.0f * p[4], sampleRate);
+        v.drive = dbToGain (p[2]);
+        v.outputGain = dbToGain (p[5]);
+        v.feedback = 3.95 * static_cast<double> (p[1]);
+        v.compensation = 1.0 + 0.5 * static_cast<double> (p[1]);
+        v.cutoff = -1.0;  // the feedback changed: the denominator must be made again
+    }
+
+    const float peakIn = std::max (std::abs (xL), std::abs (xR));
+    float& e = envelopes[0];
+    detectorStep (e, peakIn, peakIn > e ? v.rise : v.fall);
+
+    // The envelope is a linear amplitude: full scale moves the cut-off by the whole tracking.
+    const float octaves = tracking * std::clamp (e, 0.0f, 1.0f);
+    double fc = static_cast<double> (std::pow (2.0f, octaves) * cutoff);
+    fc = std::max (fc, 20.0);
+    fc = std::min (fc, 0.4 * sampleRate);
+
+    if (fc != v.cutoff)
+    {
+        // The ladder runs at twice the sample rate.
+        v.cutoff = fc;
+        v.g = std::tan (3.141592653589793 * fc / (2.0 * sampleRate));
+        v.G = v.g / (1.0 + v.g);
+        v.denominator = 1.0 + v.feedback * (v.G * v.G * v.G * v.G);
+    }
+    const LadderCoefficients c { v.g, v.G, v.G * v.G, v.G * v.G * v.G, v.feedback, v.denominator };
+
+    const double d = static_cast<double> (v.drive);
+    const float x[2] = { xL, xR };
+    float out[2];
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        double& z = decimatorStates[ch];
+        float& previous = previousInput[ch];
+        ladderSubStep (c, (static_cast<double> (previous + x[ch]) * 0.5) * d, ladderStages[ch], z);
+        ladderSubStep (c, static_cast<double> (x[ch]) * d, ladderStages[ch], z);
+        out[ch] = static_cast<float> (z * v.compensation);
+        previous = x[ch];
+    }
+
+    restartIfNotFinite (e, 0.0f);
+    for (std::size_t ch = 0; ch < 2; ++ch)
+    {
+        for (auto& stage : ladderStages[ch])
+            restartIfNotFinite (stage, 0.0);
+        restartIfNotFinite (decimatorStates[ch], 0.0);
+    }
+
+    return { out[0] * v.outputGain, out[1] * v.outputGain, 0.01f * mix, 0.0f };
+}
+} // namespace vyksuite
