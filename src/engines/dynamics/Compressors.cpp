@@ -6,6 +6,7 @@
 #include "FilterDesign.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
+#include "PairedTanh.h"
 #include "Saturation.h"
 
 #include <algorithm>
@@ -17,6 +18,15 @@ namespace
 {
 /** The feedback compressor's gain at its 72 dB limit. */
 const float fullFeedbackReductionGain = std::pow (10.0f, -3.6f);
+
+/** stepCoefficient for the variable-mu recovery, which moves with the programme level on
+    every frame: at least 60 ms at 8 kHz or more, so |a| <= 1/480 in expm1 (a), where four
+    terms of its series agree with it to 2e-13, far below the float the step uses. */
+inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
+{
+    const double a = -1.0 / ((static_cast<double> (timeMs) * sampleRate) * 0.001);
+    return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
+}
 } // namespace
 
 DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept
@@ -80,7 +90,7 @@ DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool c
 
     // The side chain alone is high-passed; the audio keeps its full bandwidth.
     float hL = xL, hR = xR;
-    runSlot (12, hL, hR);
+    runChain (12, 1, hL, hR);
 
     const float d = std::max (std::abs (hL), std::abs (hR));
     float& e = envelopes[0];
@@ -132,16 +142,27 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
 
     float& e3 = envelopes[2];
     // The recovery lengthens with the programme level.
-    const float k3 = target > e3 ? v.attack : stepCoefficient ((e2 + 1.0f) * recovery, sampleRate);
+    const float k3 = target > e3 ? v.attack : slowStepCoefficient ((e2 + 1.0f) * recovery, sampleRate);
     detectorStep (e3, target, k3);
     const float gain = std::pow (10.0f, -0.05f * e3);
 
-    const double kw = static_cast<double> (3.0f * warmth + 1.0f);
-    const auto stage = [kw] (double z) { return saturate (z, kw); };
+    // The warmth stage tanh (kw z) / kw, twice per sample (on the midpoint with the previous
+    // sample, then on the sample) through the decimating smoother; both channels at once.
     const float yL = uL * gain;
     const float yR = uR * gain;
-    const double oL = oversampleTwice (yL, previousInput[0], decimatorStates[0], stage);
-    const double oR = oversampleTwice (yR, previousInput[1], decimatorStates[1], stage);
+    const Double2 kw = both (static_cast<double> (3.0f * warmth + 1.0f));
+    const Double2 midpoint { static_cast<double> (previousInput[0] + yL) * 0.5, static_cast<double> (previousInput[1] + yR) * 0.5 };
+    const Double2 current { static_cast<double> (yL), static_cast<double> (yR) };
+    const Double2 onMidpoint = pairedTanh (kw * midpoint) / kw;
+    const Double2 onCurrent = pairedTanh (kw * current) / kw;
+    Double2 decimator { decimatorStates[0], decimatorStates[1] };
+    decimator = decimator + both (0.65) * (onMidpoint - decimator);
+    decimator = decimator + both (0.65) * (onCurrent - decimator);
+    decimatorStates[0] = decimator[0];
+    decimatorStates[1] = decimator[1];
+    previousInput[0] = yL;
+    previousInput[1] = yR;
+    const double oL = decimator[0], oR = decimator[1];
     const float reduction = e3;
 
     // u squared overflows float long before the samples do.
@@ -180,7 +201,7 @@ DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool
 
     float sL = std::tanh (1.5f * gain * xL) / 1.5f;
     float sR = std::tanh (1.5f * gain * xR) / 1.5f;
-    runSlot (0, sL, sR);
+    runChain (0, 1, sL, sR);
 
     restartIfNotFinite (e, 0.0f);
 

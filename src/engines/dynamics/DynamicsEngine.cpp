@@ -2,6 +2,7 @@
 
 #include "DeEsser.h"
 #include "FilterDesign.h"
+#include "StereoSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,13 +82,22 @@ void DynamicsEngine::designSlot (int slot, FilterType type, double frequency, do
     copyDesign (pair.right, pair.left);
 }
 
-void DynamicsEngine::runSlot (int slot, float& left, float& right) noexcept
+void DynamicsEngine::runChain (int first, int count, float& left, float& right) noexcept
 {
-    auto& pair = filters[static_cast<std::size_t> (slot)];
-    left = static_cast<float> (pair.left.processSample (static_cast<double> (left)));
-    right = static_cast<float> (pair.right.processSample (static_cast<double> (right)));
-    pair.left.clearIfNotFinite();
-    pair.right.clearIfNotFinite();
+    Double2 x { static_cast<double> (left), static_cast<double> (right) };
+    for (int slot = first; slot < first + count; ++slot)
+        x = throughFloat (runSlotPair (filters[static_cast<std::size_t> (slot)], x));
+    left = static_cast<float> (x[0]);
+    right = static_cast<float> (x[1]);
+
+    if (left - left + (right - right) != 0.0f)
+    {
+        for (int slot = first; slot < first + count; ++slot)
+        {
+            filters[static_cast<std::size_t> (slot)].left.clearIfNotFinite();
+            filters[static_cast<std::size_t> (slot)].right.clearIfNotFinite();
+        }
+    }
 }
 
 namespace

@@ -97,9 +97,11 @@ private:
     /** Designs both sections of a slot alike (the right one copies the left's design). */
     void designSlot (int slot, FilterType type, double frequency, double q, double gainDb) noexcept;
 
-    /** Runs a stereo pair through a slot's two sections as designed; a section whose state
-        overflowed starts again from rest. */
-    void runSlot (int slot, float& left, float& right) noexcept;
+    /** Runs a stereo pair through count slots from first on, as designed, converting to
+        float between them. A state that overflowed shows in the chain's output within the
+        frame; only then are the chain's sections checked, and those no longer finite start
+        again from rest. */
+    void runChain (int first, int count, float& left, float& right) noexcept;
 
     // The record, in this order: identity, rate, the per-product state of the family.
     ProductId productId;

@@ -30,8 +30,7 @@ DynamicsEngine::Wet DynamicsEngine::processPassiveCurves (const float* p, bool c
         designSlot (3, highShelf, 1.3f * p[5], 0.65, -p[4]);
         filterValues.outputGain = dbToGain (p[7]);
     }
-    for (int slot = 0; slot < 4; ++slot)
-        runSlot (slot, xL, xR);
+    runChain (0, 4, xL, xR);
     return { xL * filterValues.outputGain, xR * filterValues.outputGain, 1.0f, 0.0f };
 }
 
@@ -46,8 +45,7 @@ DynamicsEngine::Wet DynamicsEngine::processChannelEqualiser (const float* p, boo
         filterValues.outputGain = dbToGain (p[6]);
     }
     float yL = xL, yR = xR;
-    for (int slot = 0; slot < 4; ++slot)
-        runSlot (slot, yL, yR);
+    runChain (0, 4, yL, yR);
     return { yL * filterValues.outputGain, yR * filterValues.outputGain, 0.01f * p[7], 0.0f };
 }
 
@@ -59,7 +57,7 @@ DynamicsEngine::Wet DynamicsEngine::processHighShelf (const float* p, bool chang
         filterValues.outputGain = dbToGain (p[3]);
     }
     float yL = xL, yR = xR;
-    runSlot (0, yL, yR);
+    runChain (0, 1, yL, yR);
     return { yL * filterValues.outputGain, yR * filterValues.outputGain, 0.01f * p[4], 0.0f };
 }
 
@@ -73,8 +71,7 @@ DynamicsEngine::Wet DynamicsEngine::processBassFoundation (const float* p, bool 
         filterValues.outputGain = dbToGain (p[4]);
     }
     float yL = xL, yR = xR;
-    runSlot (0, yL, yR);
-    runSlot (1, yL, yR);
+    runChain (0, 2, yL, yR);
     return { yL * filterValues.outputGain, yR * filterValues.outputGain, 0.01f * p[5], 0.0f };
 }
 
@@ -84,8 +81,7 @@ DynamicsEngine::Wet DynamicsEngine::processSixBands (const float* p, bool change
         for (int b = 0; b < 6; ++b)
             designSlot (b, peak, p[6] * sixBandCentres[b], p[7], p[b]);
 
-    for (int slot = 0; slot < 6; ++slot)
-        runSlot (slot, xL, xR);
+    runChain (0, 6, xL, xR);
     return { xL, xR, 1.0f, 0.0f };
 }
 
@@ -98,8 +94,7 @@ DynamicsEngine::Wet DynamicsEngine::processGraphicEqualiser (const float* p, boo
             designSlot (b, peak, graphicCentres[b], 1.1f + 0.09f * std::abs (p[b]), p[b]);
         filterValues.outputGain = dbToGain (p[12]);
     }
-    for (int slot = 0; slot < 12; ++slot)
-        runSlot (slot, xL, xR);
+    runChain (0, 12, xL, xR);
     return { xL * filterValues.outputGain, xR * filterValues.outputGain, 1.0f, 0.0f };
 }
 
@@ -119,8 +114,7 @@ DynamicsEngine::Wet DynamicsEngine::processMidSideShelves (const float* p, bool 
 
     float mid = (xL + xR) * midSideScale;
     float side = (xL - xR) * midSideScale;
-    runSlot (0, mid, side);
-    runSlot (1, mid, side);
+    runChain (0, 2, mid, side);
 
     const float o = filterValues.outputGain;
     return { (mid + side) * midSideScale * o, (mid - side) * midSideScale * o, 0.01f * p[7], 0.0f };

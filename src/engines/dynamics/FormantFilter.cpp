@@ -73,7 +73,7 @@ DynamicsEngine::Wet DynamicsEngine::processVowelFilter (const float* p, bool cha
 
         // The resonators are in parallel: each hears the dry input.
         float yL = xL, yR = xR;
-        runSlot (n, yL, yR);
+        runChain (n, 1, yL, yR);
         sumL += formantWeights[n] * yL;
         sumR += formantWeights[n] * yR;
     }

@@ -1,10 +1,12 @@
 // The ladder (19): four one-pole stages with tanh nonlinearities and resonance feedback, run
 // twice per sample, whose cut-off follows the input envelope by a signed number of octaves.
-// All of its arithmetic is in double.
+// All of its arithmetic is in double; the two channels share the lanes of one vector, and
+// their 36 tanh per frame come from pairedTanh.
 #include "DynamicsEngine.h"
 #include "Envelope.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
+#include "PairedTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,23 +18,24 @@ namespace
 /** The ladder's coefficients for one cut-off, shared by both channels and sub-steps. */
 struct LadderCoefficients
 {
-    double g, G, G2, G3, feedback, denominator;
+    Double2 g, G, G2, G3, feedback, denominator;
 };
 
-/** One sub-step of one channel: the feedback estimate from the states at its start, the
-    input stage, four stages, and the output smoother moving 0.65 of the way. */
-inline void ladderSubStep (const LadderCoefficients& c, double u, std::array<double, 4>& s, double& z) noexcept
+/** One sub-step of both channels at once (one per lane): the feedback estimate from the
+    states at its start, the input stage, four stages, and the output smoother moving 0.65
+    of the way. */
+inline void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
 {
-    const double estimate = c.feedback * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) / (1.0 + c.g);
-    double a = std::tanh ((u - estimate) / c.denominator);
+    const Double2 estimate = c.feedback * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) / (both (1.0) + c.g);
+    Double2 a = pairedTanh ((u - estimate) / c.denominator);
     for (auto& stage : s)
     {
-        const double t = c.G * (std::tanh (a) - std::tanh (stage));
-        const double y = stage + t;
+        const Double2 t = c.G * (pairedTanh (a) - pairedTanh (stage));
+        const Double2 y = stage + t;
         stage = y + t;
         a = y;
     }
-    z = z + 0.65 * (a - z);
+    z = z + both (0.65) * (a - z);
 }
 } // namespace
 
@@ -69,20 +72,30 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
         v.G = v.g / (1.0 + v.g);
         v.denominator = 1.0 + v.feedback * (v.G * v.G * v.G * v.G);
     }
-    const LadderCoefficients c { v.g, v.G, v.G * v.G, v.G * v.G * v.G, v.feedback, v.denominator };
+    const LadderCoefficients c { both (v.g), both (v.G), both (v.G * v.G), both (v.G * v.G * v.G), both (v.feedback), both (v.denominator) };
 
-    const double d = static_cast<double> (v.drive);
-    const float x[2] = { xL, xR };
-    float out[2];
-    for (std::size_t ch = 0; ch < 2; ++ch)
+    // Both channels run in the two lanes.
+    Double2 stages[4];
+    for (std::size_t n = 0; n < 4; ++n)
+        stages[n] = Double2 { ladderStages[0][n], ladderStages[1][n] };
+    Double2 z { decimatorStates[0], decimatorStates[1] };
+    const Double2 d = both (static_cast<double> (v.drive));
+    const Double2 midpoint { static_cast<double> (previousInput[0] + xL) * 0.5, static_cast<double> (previousInput[1] + xR) * 0.5 };
+    const Double2 x { static_cast<double> (xL), static_cast<double> (xR) };
+
+    ladderSubStep (c, midpoint * d, stages, z);
+    ladderSubStep (c, x * d, stages, z);
+
+    for (std::size_t n = 0; n < 4; ++n)
     {
-        double& z = decimatorStates[ch];
-        float& previous = previousInput[ch];
-        ladderSubStep (c, (static_cast<double> (previous + x[ch]) * 0.5) * d, ladderStages[ch], z);
-        ladderSubStep (c, static_cast<double> (x[ch]) * d, ladderStages[ch], z);
-        out[ch] = static_cast<float> (z * v.compensation);
-        previous = x[ch];
+        ladderStages[0][n] = stages[n][0];
+        ladderStages[1][n] = stages[n][1];
     }
+    decimatorStates[0] = z[0];
+    decimatorStates[1] = z[1];
+    previousInput[0] = xL;
+    previousInput[1] = xR;
+    const float out[2] = { static_cast<float> (z[0] * v.compensation), static_cast<float> (z[1] * v.compensation) };
 
     restartIfNotFinite (e, 0.0f);
     for (std::size_t ch = 0; ch < 2; ++ch)

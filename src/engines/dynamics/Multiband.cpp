@@ -97,7 +97,7 @@ DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool ch
 
         // The detectors hear the dry input, so one bell's cut does not change the next.
         float dL = xL, dR = xR;
-        runSlot (12 + b, dL, dR);
+        runChain (12 + b, 1, dL, dR);
         const float d = std::max (std::abs (dL), std::abs (dR));
         float& e = envelopes[i];
         detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
@@ -121,7 +121,7 @@ DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool ch
             updatePeakGain (bell.left, bellDb, v.bellSineCosine[i]);
             copyDesign (bell.right, bell.left);
         }
-        runSlot (b, yL, yR);
+        runChain (b, 1, yL, yR);
         largestCut = std::max (largestCut, -bellDb);
     }
 

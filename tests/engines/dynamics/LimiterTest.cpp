@@ -60,7 +60,7 @@ TEST (Limiter, SingleFullScaleSampleMeetsAGainAlreadyDown)
     DynamicsEngine engine (9);
     engine.prepare (44100.0);
     const auto v = defaultsOf (9);
-    Stereo in (4000);
+    Stereo in (8000);
     const std::size_t at = 1000;
     in.left[at] = 1.0f;
     in.right[at] = -1.0f;
