@@ -3,7 +3,7 @@
 // The building blocks of the literal dynamics engine: the engine record as plain fields, a
 // second-order section designed from scratch on every sample, the envelope step, level
 // conversions and the soft-knee gain computer, each written step by step as the arithmetic
-// is specified, with no caching and no shortcuts. The literal products are in the files
+// is defined, with no caching and no shortcuts. The literal products are in the files
 // beside this one; LiteralDynamics.h puts them together behind the engine's frame.
 
 #include <algorithm>
