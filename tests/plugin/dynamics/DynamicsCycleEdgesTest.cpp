@@ -1,6 +1,8 @@
 // The processing cycle's edges that the dynamics family brings out: the limiter's latency,
-// reported to the host and carried by the dry path, and a NaN host value at prepare-to-play.
+// reported to the host and carried by the dry path, a NaN host value at prepare-to-play, and
+// hostile input with wild automation for every id.
 #include "plugin/Processor.h"
+#include "reference/DynamicsSignals.h"
 #include "reference/LiteralCycle.h"
 #include "reference/LiteralDynamics.h"
 
@@ -130,4 +132,54 @@ TEST (DynamicsCycleEdges, NanHostValueAtPrepareReadsAsTheDefault)
     }
     EXPECT_NEAR (processor.getSmoothedValue (0), -36.0f, 0.01f);
     EXPECT_GT (processor.gainReduction.load(), 0.0f);
+}
+
+TEST (DynamicsCycleEdges, HostileInputLeavesEveryProductFiniteAndTheLimiterUnderItsCeiling)
+{
+    const float hostile[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::max(), 1.0e38f, std::numeric_limits<float>::denorm_min(), 3.0f };
+    for (int id = 0; id <= 21; ++id)
+    {
+        Processor processor (id);
+        processor.setPlayConfigDetails (2, 2, 44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        std::vector<float> left, right;
+        vykreference::makeVariedMaterial (44100.0, 2.0, left, right, 21u);
+        vykreference::Noise noise (static_cast<std::uint32_t> (id) + 1u);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (std::size_t position = 0; position + 512 <= left.size(); position += 512)
+        {
+            // Host values anywhere in their ranges, each block (the limiter's ceiling stays).
+            for (int i = id == 9 ? 1 : 0; i < processor.descriptor.parameterCount; ++i)
+            {
+                const auto& spec = processor.descriptor.parameters[i];
+                setParameter (processor, spec.id, spec.minimum + (spec.maximum - spec.minimum) * (0.5f + 0.5f * noise.next()));
+            }
+            for (int n = 0; n < 512; ++n)
+            {
+                const auto i = position + static_cast<std::size_t> (n);
+                const bool hit = (i / 2205) % 3 == 1 && i % 7 < 3;
+                buffer.setSample (0, n, hit ? hostile[i % 6] : left[i]);
+                buffer.setSample (1, n, hit ? hostile[(i + 2) % 6] : right[i]);
+            }
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+
+            // The crossfade with the (delayed) dry signal may add a rounding of it.
+            const float ceiling = id == 9 ? std::pow (10.0f, -0.05f) + 1.0e-6f : std::numeric_limits<float>::infinity();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int n = 0; n < 512; ++n)
+                {
+                    const float y = buffer.getSample (ch, n);
+                    ASSERT_TRUE (std::isfinite (y)) << "product " << id << " frame " << position + static_cast<std::size_t> (n);
+                    ASSERT_LE (std::abs (y), ceiling) << "product " << id << " frame " << position + static_cast<std::size_t> (n);
+                }
+            }
+            // A detector that overflows in a block's last frame reads as an infinite
+            // reduction for that block (the meter's reader skips it), never NaN.
+            ASSERT_FALSE (std::isnan (processor.gainReduction.load())) << id;
+        }
+    }
 }
