@@ -22,7 +22,8 @@ trap 'rm -rf "$work"' EXIT
 gcc -O2 -o "$work/lv2blk" /work/shared/tools/lv2blk.c $(pkg-config --cflags --libs lilv-0) -lsndfile
 sox "$here/examples/sibilant-speech.flac" -r 48000 "$work/speech.wav"
 
-ours_path=$(find "$here/$build" -path '*Release/LV2' -type d | tr '\n' ':')
+# Only the LV2 folders of products that were built (a configure with more ids leaves empty ones).
+ours_path=$(find "$here/$build" -path '*Release/LV2/*.lv2/manifest.ttl' | sed 's|/[^/]*\.lv2/manifest.ttl$||' | sort -u | tr '\n' ':')
 
 # label, LV2_PATH, URI, then control settings as "-c symbol value" pairs.
 measure () {

@@ -19,6 +19,21 @@ namespace
 /** The feedback compressor's gain at its 72 dB limit. */
 const float fullFeedbackReductionGain = std::pow (10.0f, -3.6f);
 
+/** 20 log10 (max (e, 1e-12)) through the double logarithm, and 10^(0.05 d) through the
+    double exponential, for the variable-mu stage: within a unit in the last place of the
+    float functions (log10f, which glibc computes through logf, and powf) at about half
+    their cost. Its output is bounded by the tanh stage, so such a unit stays far below
+    1e-6 there; the other products keep the float functions. */
+inline float quickLevelDb (float envelope) noexcept
+{
+    return static_cast<float> (8.685889638065035 * std::log (static_cast<double> (std::max (envelope, 1.0e-12f))));
+}
+
+inline float quickDbToGain (float db) noexcept
+{
+    return static_cast<float> (std::exp (0.11512925464970229 * static_cast<double> (db)));
+}
+
 /** stepCoefficient for the variable-mu recovery, which moves with the programme level on
     every frame: at least 60 ms at 8 kHz or more, so |a| <= 1/480 in expm1 (a), where four
     terms of its series agree with it to 2e-13, far below the float the step uses. */
@@ -49,6 +64,8 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
     float& e = envelopes[0];
     detectorStep (e, feedbackPeak, e >= feedbackPeak ? v.release : v.attack);
 
+    // Exact float arithmetic here: with fast attacks the feedback loop can sit in a limit
+    // cycle, where the last bit of the level decides the next attack or release.
     const float y = (-18.0f - levelDb (e)) * (ratio - 1.0f);
     float reduction = 0.0f, gain = 1.0f;
     if (y < -72.0f)
@@ -135,7 +152,7 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
     detectorStep (e2, rms, rms > e2 ? v.slowRise : v.slowFall);
 
     // The ratio grows from 1.25:1 at the threshold towards 5:1 far above it.
-    const float overshoot = 20.0f * std::log10 (std::max (rms, 1.0e-12f)) - threshold;
+    const float overshoot = quickLevelDb (rms) - threshold;
     const float k = overshoot > 0.0f ? std::exp (-overshoot / 18.0f) : 1.0f;
     const float variableRatio = (1.0f - k) * 3.75f + 1.25f;
     const float target = softKneeReduction (overshoot, 1.0f - 1.0f / variableRatio, 12.0f);
@@ -144,7 +161,7 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
     // The recovery lengthens with the programme level.
     const float k3 = target > e3 ? v.attack : slowStepCoefficient ((e2 + 1.0f) * recovery, sampleRate);
     detectorStep (e3, target, k3);
-    const float gain = std::pow (10.0f, -0.05f * e3);
+    const float gain = quickDbToGain (-e3);
 
     // The warmth stage tanh (kw z) / kw, twice per sample (on the midpoint with the previous
     // sample, then on the sample) through the decimating smoother; both channels at once.
