@@ -59,6 +59,8 @@ struct MultibandValues
     float makeupGain = 1.0f;
     std::array<double, 4> frequency {};        ///< 17: bell frequencies
     std::array<SineCosine, 4> bellSineCosine {};  ///< 17: of the bells' designs
+    std::array<float, 3> belowKnee {};         ///< 10: envelope bounds per band
+    float belowThreshold = 0.0f, fullRange = 0.0f;  ///< 17: envelope bounds
 };
 
 /** Products 11 to 16, 18 and 20. */

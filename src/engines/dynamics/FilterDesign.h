@@ -2,6 +2,7 @@
 
 #include "BiquadSection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vyksuite
@@ -52,6 +53,34 @@ inline void updatePeakGain (BiquadSection& section, double gainDb, const SineCos
     section.b2 = (1.0 - alpha * A) / ra0;
     section.a1 = (-2.0 * sc.c) / ra0;
     section.a2 = (1.0 - alpha / A) / ra0;
+}
+
+/** update (bandPass, frequency, q, 0, sampleRate): the same key, clamps and arithmetic,
+    without the other responses, for the resonators that are redesigned on every frame. */
+inline void updateBandPass (BiquadSection& section, double frequency, double q, double sampleRate) noexcept
+{
+    double f = std::max (frequency, 5.0);
+    f = std::min (f, 0.45 * sampleRate);
+    const double qc = std::clamp (q, 0.2, 20.0);
+    if (section.type == bandPass && f == section.frequency && qc == section.q && section.gainDb == 0.0 && sampleRate == section.sampleRate)
+        return;
+
+    section.type = bandPass;
+    section.frequency = f;
+    section.q = qc;
+    section.gainDb = 0.0;
+    section.sampleRate = sampleRate;
+
+    const double w0 = 6.283185307179586 * f / sampleRate;
+    const double sine = std::sin (w0);
+    const double cosine = std::cos (w0);
+    const double alpha = sine / (2.0 * qc);
+    const double a0 = 1.0 + alpha;
+    section.b0 = alpha / a0;
+    section.b1 = 0.0 / a0;
+    section.b2 = -alpha / a0;
+    section.a1 = (-2.0 * cosine) / a0;
+    section.a2 = (1.0 - alpha) / a0;
 }
 
 /** One float sample through a section, converted back to float, as every cascade runs. */

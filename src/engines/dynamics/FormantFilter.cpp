@@ -4,6 +4,7 @@
 #include "DynamicsEngine.h"
 #include "FilterDesign.h"
 #include "GainComputer.h"
+#include "StereoSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,18 +65,30 @@ DynamicsEngine::Wet DynamicsEngine::processVowelFilter (const float* p, bool cha
         fraction = position - static_cast<float> (i);
     }
 
+    // The resonators are in parallel: each hears the dry input.
+    const Double2 dry { static_cast<double> (xL), static_cast<double> (xR) };
     float sumL = 0.0f, sumR = 0.0f;
-    for (int n = 0; n < 3; ++n)
+    for (std::size_t n = 0; n < 3; ++n)
     {
         const float logFrequency = (1.0f - fraction) * logFormants.values[i][n] + fraction * logFormants.values[j][n];
         const float frequency = std::exp (logFrequency) * v.shiftRatio;
-        designSlot (n, bandPass, frequency, resonance, 0.0);
+        auto& resonator = filters[n];
+        updateBandPass (resonator.left, frequency, resonance, sampleRate);
+        copyDesign (resonator.right, resonator.left);
 
-        // The resonators are in parallel: each hears the dry input.
-        float yL = xL, yR = xR;
-        runChain (n, 1, yL, yR);
-        sumL += formantWeights[n] * yL;
-        sumR += formantWeights[n] * yR;
+        const Double2 y = runSlotPair (resonator, dry);
+        sumL += formantWeights[n] * static_cast<float> (y[0]);
+        sumR += formantWeights[n] * static_cast<float> (y[1]);
+    }
+
+    // A resonator whose state overflowed shows in the sum; only then are they checked.
+    if (sumL - sumL + (sumR - sumR) != 0.0f)
+    {
+        for (std::size_t n = 0; n < 3; ++n)
+        {
+            filters[n].left.clearIfNotFinite();
+            filters[n].right.clearIfNotFinite();
+        }
     }
 
     lfoPhase += v.phaseStep;

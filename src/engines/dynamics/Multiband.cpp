@@ -7,6 +7,7 @@
 #include "FilterDesign.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
+#include "StereoSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,9 @@ constexpr float bandAttackMs[3] = { 20.0f, 3.0f, 3.0f };
 constexpr float bandReleaseMs[3] = { 200.0f, 80.0f, 80.0f };
 
 constexpr float bellCentres[4] = { 120.0f, 600.0f, 2800.0f, 9000.0f };
+
+// Distance in dB kept between a level bound and the level where the result changes.
+constexpr double boundMarginDb = 0.01;
 constexpr float bellRiseMs = 5.0f;
 constexpr float bellFallMs = 100.0f;
 } // namespace
@@ -39,6 +43,11 @@ DynamicsEngine::Wet DynamicsEngine::processThreeBandCompressor (const float* p, 
         }
         v.slope = 1.0f - 1.0f / p[5];
         v.makeupGain = dbToGain (p[6]);
+
+        // Envelopes at or below a band's bound lie below its knee: no reduction, a gain of
+        // exactly 1, and no logarithm needed. The margin is far above its rounding.
+        for (std::size_t b = 0; b < 3; ++b)
+            v.belowKnee[b] = static_cast<float> (std::pow (10.0, (p[2 + b] - 3.0 - boundMarginDb) / 20.0));
     }
 
     // Low band, then the rest split again: the three bands sum to the input.
@@ -60,8 +69,12 @@ DynamicsEngine::Wet DynamicsEngine::processThreeBandCompressor (const float* p, 
         float& e = envelopes[b];
         detectorStep (e, d, d > e ? v.rise[b] : v.fall[b]);
 
-        const float reduction = softKneeReduction (levelDb (e) - p[2 + b], v.slope, 6.0f);
-        const float gain = std::pow (10.0f, -0.05f * reduction);
+        float reduction = 0.0f, gain = 1.0f;
+        if (! (e <= v.belowKnee[b]))
+        {
+            reduction = softKneeReduction (levelDb (e) - p[2 + b], v.slope, 6.0f);
+            gain = std::pow (10.0f, -0.05f * reduction);
+        }
         sumL += bandL[b] * gain;
         sumR += bandR[b] * gain;
         largest = std::max (largest, reduction);
@@ -90,20 +103,36 @@ DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool ch
         }
     }
 
-    float yL = xL, yR = xR, largestCut = 0.0f;
+    if (changed)
+    {
+        // Envelopes at or below the first bound read below the threshold (amount 0), at or
+        // above the second more than 18 dB above it (amount 1): the level's logarithm is
+        // only needed in between. The margin is far above its rounding.
+        v.belowThreshold = static_cast<float> (std::pow (10.0, (threshold - boundMarginDb) / 20.0));
+        v.fullRange = static_cast<float> (std::pow (10.0, (threshold + 18.0 + boundMarginDb) / 20.0));
+    }
+
+    const Double2 dry { static_cast<double> (xL), static_cast<double> (xR) };
+    Double2 y = dry;
+    float largestCut = 0.0f, overflow = 0.0f;
     for (int b = 0; b < 4; ++b)
     {
         const auto i = static_cast<std::size_t> (b);
 
         // The detectors hear the dry input, so one bell's cut does not change the next.
-        float dL = xL, dR = xR;
-        runChain (12 + b, 1, dL, dR);
+        const Double2 band = runSlotPair (filters[12 + i], dry);
+        const auto dL = static_cast<float> (band[0]), dR = static_cast<float> (band[1]);
+        overflow += (dL - dL) + (dR - dR);
         const float d = std::max (std::abs (dL), std::abs (dR));
         float& e = envelopes[i];
         detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
 
         // From the threshold up to 18 dB above it the bell moves to its full range.
-        const float amount = std::clamp ((levelDb (e) - threshold) / 18.0f, 0.0f, 1.0f);
+        float amount = 1.0f;
+        if (e <= v.belowThreshold)
+            amount = 0.0f;
+        else if (! (e >= v.fullRange))
+            amount = std::clamp ((levelDb (e) - threshold) / 18.0f, 0.0f, 1.0f);
         const float bellDb = amount * p[b];
         bandGains[i] = bellDb;
         restartIfNotFinite (e, 0.0f);
@@ -121,8 +150,19 @@ DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool ch
             updatePeakGain (bell.left, bellDb, v.bellSineCosine[i]);
             copyDesign (bell.right, bell.left);
         }
-        runChain (b, 1, yL, yR);
+        y = throughFloat (runSlotPair (bell, y));
         largestCut = std::max (largestCut, -bellDb);
+    }
+
+    // A section whose state overflowed shows in its output; only then are they checked.
+    const auto yL = static_cast<float> (y[0]), yR = static_cast<float> (y[1]);
+    if (overflow + (yL - yL) + (yR - yR) != 0.0f)
+    {
+        for (std::size_t slot : { 0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u })
+        {
+            filters[slot].left.clearIfNotFinite();
+            filters[slot].right.clearIfNotFinite();
+        }
     }
 
     return { yL, yR, 0.01f * mix, largestCut };

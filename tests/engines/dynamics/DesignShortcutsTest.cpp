@@ -51,3 +51,28 @@ TEST (DesignShortcuts, CopiedDesignKeepsItsOwnState)
     EXPECT_EQ (right.z1, z1);
     EXPECT_EQ (right.z2, z2);
 }
+
+TEST (DesignShortcuts, BandPassUpdateIsTheGeneralOne)
+{
+    for (double fs : { 8000.0, 44100.0, 192000.0 })
+    {
+        BiquadSection fast, general;
+        for (double f : { 2.0, 300.0, 2793.4, 5800.0, 1.0e6 })
+        {
+            for (double q : { 0.05, 1.0, 5.0, 15.0, 40.0 })
+            {
+                updateBandPass (fast, f, q, fs);
+                general.update (bandPass, f, q, 0.0, fs);
+                EXPECT_EQ (fast.b0, general.b0) << fs << " " << f << " " << q;
+                EXPECT_EQ (fast.b1, general.b1);
+                EXPECT_EQ (fast.b2, general.b2);
+                EXPECT_EQ (fast.a1, general.a1);
+                EXPECT_EQ (fast.a2, general.a2);
+                EXPECT_EQ (fast.frequency, general.frequency);
+                EXPECT_EQ (fast.q, general.q);
+                EXPECT_EQ (fast.gainDb, general.gainDb);
+                EXPECT_EQ (fast.type, general.type);
+            }
+        }
+    }
+}
