@@ -84,12 +84,16 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     // Write the frame (before the input gain) and its peak, and refresh the maxima above it.
     const std::size_t w = ringWrite;
     lookaheadRing[w] = { xL, xR };
+    // A node whose maximum comes out unchanged leaves every node above it unchanged too.
     std::size_t node = leaves + w;
     tree[node] = std::max (std::abs (xL), std::abs (xR));
     while (node > 1)
     {
         node >>= 1;
-        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+        const float m = std::max (tree[2 * node], tree[2 * node + 1]);
+        if (m == tree[node])
+            break;
+        tree[node] = m;
     }
 
     // The oldest frame leaves the ring now; the window covers it and the frames after it.
@@ -127,14 +131,19 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     outL = clampToCeiling (dL + (yL - dL) * v.mix, c);
     outR = clampToCeiling (dR + (yR - dR) * v.mix, c);
 
+    // At unity gain (most of the time) the level is exactly 0 dB without its logarithm.
     if (g < 1.0e-12f)
     {
         reductionDb = 240.0f;
     }
-    else
+    else if (g != 1.0f)
     {
         const float level = 20.0f * std::log10 (g);
         reductionDb = level < 0.0f ? -level : 0.0f;
+    }
+    else
+    {
+        reductionDb = 0.0f;
     }
 
     ringWrite = r;
