@@ -18,7 +18,9 @@ namespace
 /** The ladder's coefficients for one cut-off, shared by both channels and sub-steps. */
 struct LadderCoefficients
 {
-    Double2 g, G, G2, G3, feedback, denominator;
+    Double2 G, G2, G3;
+    Double2 feedbackOverOnePlusG;  ///< k / (1 + g)
+    Double2 inverseDenominator;    ///< 1 / D
 };
 
 /** One sub-step of both channels at once (one per lane): the feedback estimate from the
@@ -26,8 +28,10 @@ struct LadderCoefficients
     of the way. */
 inline void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
 {
-    const Double2 estimate = c.feedback * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]) / (both (1.0) + c.g);
-    Double2 a = pairedTanh ((u - estimate) / c.denominator);
+    // Multiplications by reciprocals made once per cut-off keep two divisions off the
+    // sequential path; they differ from the divisions by a rounding at most.
+    const Double2 estimate = c.feedbackOverOnePlusG * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]);
+    Double2 a = pairedTanh ((u - estimate) * c.inverseDenominator);
     for (auto& stage : s)
     {
         const Double2 t = c.G * (pairedTanh (a) - pairedTanh (stage));
@@ -71,8 +75,10 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
         v.g = std::tan (3.141592653589793 * fc / (2.0 * sampleRate));
         v.G = v.g / (1.0 + v.g);
         v.denominator = 1.0 + v.feedback * (v.G * v.G * v.G * v.G);
+        v.feedbackOverOnePlusG = v.feedback / (1.0 + v.g);
+        v.inverseDenominator = 1.0 / v.denominator;
     }
-    const LadderCoefficients c { both (v.g), both (v.G), both (v.G * v.G), both (v.G * v.G * v.G), both (v.feedback), both (v.denominator) };
+    const LadderCoefficients c { both (v.G), both (v.G * v.G), both (v.G * v.G * v.G), both (v.feedbackOverOnePlusG), both (v.inverseDenominator) };
 
     // Both channels run in the two lanes.
     Double2 stages[4];
