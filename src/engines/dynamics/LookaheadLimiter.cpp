@@ -84,16 +84,12 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     // Write the frame (before the input gain) and its peak, and refresh the maxima above it.
     const std::size_t w = ringWrite;
     lookaheadRing[w] = { xL, xR };
-    // A node whose maximum comes out unchanged leaves every node above it unchanged too.
     std::size_t node = leaves + w;
     tree[node] = std::max (std::abs (xL), std::abs (xR));
     while (node > 1)
     {
         node >>= 1;
-        const float m = std::max (tree[2 * node], tree[2 * node + 1]);
-        if (m == tree[node])
-            break;
-        tree[node] = m;
+        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
     }
 
     // The oldest frame leaves the ring now; the window covers it and the frames after it.
