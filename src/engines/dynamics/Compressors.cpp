@@ -19,6 +19,23 @@ namespace
 /** The feedback compressor's gain at its 72 dB limit. */
 const float fullFeedbackReductionGain = std::pow (10.0f, -3.6f);
 
+// Distance in dB kept between a level bound and the level where a gain computer leaves
+// its flat part: far above the rounding of the level computation, so an envelope beyond
+// the bound gives the flat part's result exactly, without its logarithm and power.
+constexpr double boundMarginDb = 0.01;
+
+/** The envelope at or below which the level lies surely below levelDb. */
+inline float envelopeSurelyBelow (double levelDb) noexcept
+{
+    return static_cast<float> (std::pow (10.0, (levelDb - boundMarginDb) / 20.0));
+}
+
+/** The envelope at or above which the level lies surely above levelDb. */
+inline float envelopeSurelyAbove (double levelDb) noexcept
+{
+    return static_cast<float> (std::pow (10.0, (levelDb + boundMarginDb) / 20.0));
+}
+
 /** 20 log10 (max (e, 1e-12)) through the double logarithm, and 10^(0.05 d) through the
     double exponential, for the variable-mu stage: within a unit in the last place of the
     float functions (log10f, which glibc computes through logf, and powf) at about half
@@ -54,6 +71,8 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
         v.attack = stepCoefficient (p[1], sampleRate);
         v.release = stepCoefficient (p[2], sampleRate);
         v.outputGain = dbToGain (p[4]);
+        v.quietBound = envelopeSurelyBelow (-18.0);
+        v.fullBound = envelopeSurelyAbove (-18.0 + 72.0 / (static_cast<double> (ratio) - 1.0));
     }
 
     const float uL = v.inputGain * xL;
@@ -66,17 +85,25 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
 
     // Exact float arithmetic here: with fast attacks the feedback loop can sit in a limit
     // cycle, where the last bit of the level decides the next attack or release.
-    const float y = (-18.0f - levelDb (e)) * (ratio - 1.0f);
     float reduction = 0.0f, gain = 1.0f;
-    if (y < -72.0f)
+    if (e >= v.fullBound)
     {
         reduction = 72.0f;
         gain = fullFeedbackReductionGain;
     }
-    else if (y < 0.0f)
+    else if (! (e <= v.quietBound))
     {
-        reduction = -y;
-        gain = std::pow (10.0f, 0.05f * y);
+        const float y = (-18.0f - levelDb (e)) * (ratio - 1.0f);
+        if (y < -72.0f)
+        {
+            reduction = 72.0f;
+            gain = fullFeedbackReductionGain;
+        }
+        else if (y < 0.0f)
+        {
+            reduction = -y;
+            gain = std::pow (10.0f, 0.05f * y);
+        }
     }
 
     const float cL = uL * gain;
@@ -102,6 +129,7 @@ DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool c
         v.attack = stepCoefficient (p[2], sampleRate);
         v.release = stepCoefficient (p[3], sampleRate);
         v.outputGain = dbToGain (p[6]);
+        v.quietBound = envelopeSurelyBelow (static_cast<double> (threshold) - 0.5 * std::max (static_cast<double> (knee), 0.0));
         designSlot (12, highPass, p[4], 0.707, 0.0);
     }
 
@@ -113,9 +141,13 @@ DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool c
     float& e = envelopes[0];
     detectorStep (e, d, e >= d ? v.release : v.attack);
 
-    const float overshoot = levelDb (e) - threshold;
-    const float reduction = softKneeReduction (overshoot, 1.0f - 1.0f / ratio, knee);
-    const float gain = std::pow (10.0f, -0.05f * reduction);
+    // Below the knee: no reduction, a gain of exactly 1.
+    float reduction = 0.0f, gain = 1.0f;
+    if (! (e <= v.quietBound))
+    {
+        reduction = softKneeReduction (levelDb (e) - threshold, 1.0f - 1.0f / ratio, knee);
+        gain = std::pow (10.0f, -0.05f * reduction);
+    }
 
     restartIfNotFinite (e, 0.0f);
 
@@ -206,6 +238,8 @@ DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool
         v.slope = 1.0f - 1.0f / (4.0f + 0.36f * crush);
         v.makeupDb = 0.24f * crush;
         v.outputGain = dbToGain (p[5]);
+        v.quietBound = envelopeSurelyBelow (static_cast<double> (v.threshold) - 1.5);
+        v.quietGain = std::pow (10.0f, 0.05f * (v.makeupDb - 0.0f));
         designSlot (0, lowPass, p[4], 0.707, 0.0);
     }
 
@@ -213,8 +247,13 @@ DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool
     float& e = envelopes[0];
     detectorStep (e, peakIn, e >= peakIn ? v.release : v.attack);
 
-    const float reduction = softKneeReduction (levelDb (e) - v.threshold, v.slope, 3.0f);
-    const float gain = std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
+    // Below the knee the gain is the makeup alone.
+    float reduction = 0.0f, gain = v.quietGain;
+    if (! (e <= v.quietBound))
+    {
+        reduction = softKneeReduction (levelDb (e) - v.threshold, v.slope, 3.0f);
+        gain = std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
+    }
 
     float sL = std::tanh (1.5f * gain * xL) / 1.5f;
     float sR = std::tanh (1.5f * gain * xR) / 1.5f;

@@ -27,6 +27,9 @@ struct CompressorValues
     float makeupDb = 0.0f;    ///< 5: automatic makeup from Crush
     float leftDrive = 1.0f;   ///< 4: drive and balance per channel
     float rightDrive = 1.0f;
+    float quietBound = 0.0f;  ///< envelopes at or below it are in the flat part: no reduction
+    float fullBound = 0.0f;   ///< 2: envelopes at or above it are reduced by the full 72 dB
+    float quietGain = 1.0f;   ///< 5: the gain there (the makeup)
 };
 
 /** Products 6 and 7. */
