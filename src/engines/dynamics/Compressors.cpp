@@ -255,8 +255,12 @@ DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool
         gain = std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
     }
 
-    float sL = std::tanh (1.5f * gain * xL) / 1.5f;
-    float sR = std::tanh (1.5f * gain * xR) / 1.5f;
+    // Both channels' tanh in one pair: within a unit in the last place of tanhf, and the
+    // saturated signal is bounded by 1/1.5, so such a unit stays far below 1e-6.
+    const Double2 driven { static_cast<double> (1.5f * gain * xL), static_cast<double> (1.5f * gain * xR) };
+    const Double2 saturated = pairedTanh (driven);
+    float sL = static_cast<float> (saturated[0]) / 1.5f;
+    float sR = static_cast<float> (saturated[1]) / 1.5f;
     runChain (0, 1, sL, sR);
 
     restartIfNotFinite (e, 0.0f);
