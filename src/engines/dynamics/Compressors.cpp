@@ -199,11 +199,12 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
     // sample, then on the sample) through the decimating smoother; both channels at once.
     const float yL = uL * gain;
     const float yR = uR * gain;
-    const Double2 kw = both (static_cast<double> (3.0f * warmth + 1.0f));
+    const double warmthGain = static_cast<double> (3.0f * warmth + 1.0f);
+    const Double2 kw = both (warmthGain), inverseKw = both (1.0 / warmthGain);
     const Double2 midpoint { static_cast<double> (previousInput[0] + yL) * 0.5, static_cast<double> (previousInput[1] + yR) * 0.5 };
     const Double2 current { static_cast<double> (yL), static_cast<double> (yR) };
-    const Double2 onMidpoint = pairedTanh (kw * midpoint) / kw;
-    const Double2 onCurrent = pairedTanh (kw * current) / kw;
+    const Double2 onMidpoint = pairedTanh (kw * midpoint) * inverseKw;
+    const Double2 onCurrent = pairedTanh (kw * current) * inverseKw;
     Double2 decimator { decimatorStates[0], decimatorStates[1] };
     decimator = decimator + both (0.65) * (onMidpoint - decimator);
     decimator = decimator + both (0.65) * (onCurrent - decimator);
