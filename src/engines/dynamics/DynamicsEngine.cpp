@@ -142,13 +142,31 @@ void DynamicsEngine::takeParameters (const float* values) noexcept
     intakeValid = true;
 }
 
-void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
+bool DynamicsEngine::takeChangedParameters (const float* values) noexcept
 {
     // Values that are bit for bit those of the previous frame clamp to the same result.
-    const bool parametersChanged = ! intakeValid || intakeFromDefaults != (values == nullptr)
-                                   || (values != nullptr && ! sameBits (values, rawParameters.data(), std::min (descriptor.parameterCount, ProductDescriptor::maxParameters)));
-    if (parametersChanged)
+    const bool changed = ! intakeValid || intakeFromDefaults != (values == nullptr)
+                         || (values != nullptr && ! sameBits (values, rawParameters.data(), std::min (descriptor.parameterCount, ProductDescriptor::maxParameters)));
+    if (changed)
         takeParameters (values);
+    return changed;
+}
+
+void DynamicsEngine::processBlock (float* left, float* right, int frames, const float* values) noexcept
+{
+    if (productId != 8)
+    {
+        for (int n = 0; n < frames; ++n)
+            process (left + n, right + n, values);
+        return;
+    }
+    if (frames > 0)
+        processDeEsserBlock (left, right, frames, takeChangedParameters (values));
+}
+
+void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
+{
+    const bool parametersChanged = takeChangedParameters (values);
     const float* p = parameters.data();
 
     // Input sanitising: the sanitised samples are the frame's dry signal.

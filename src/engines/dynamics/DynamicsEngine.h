@@ -30,6 +30,10 @@ public:
         order (null: every parameter at its default). */
     void process (float* left, float* right, const float* values) noexcept;
 
+    /** Processes a run of frames with the same values: the de-esser through its block kernel,
+        the other products frame by frame. */
+    void processBlock (float* left, float* right, int frames, const float* values) noexcept;
+
     /** Band meter value; the band is clamped to 0..3. */
     float bandGainDb (int band) const noexcept;
     int latencySamples() const noexcept { return maxLookaheadSamples; }
@@ -57,6 +61,11 @@ private:
     void resetState() noexcept;
     void takeParameters (const float* values) noexcept;
     Wet processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept;
+    void designDeEsser (const float* p, bool parametersChanged) noexcept;
+    void processDeEsserBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
+    /** Takes the values unless they are bit for bit those of the previous frame; says whether
+        they changed. */
+    bool takeChangedParameters (const float* values) noexcept;
 
     // Each product's algorithm: p holds the clamped parameters, changed says whether they
     // differ from the previous frame's (or a prepare came between), xL and xR are the
