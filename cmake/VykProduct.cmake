@@ -73,6 +73,10 @@ function(vyk_add_product)
     # Every wrapper sees the same LV2 URI (Debian's framework warns where it is missing).
     target_compile_definitions(${target} PUBLIC JucePlugin_LV2URI="${lv2uri}")
     target_link_libraries(${target} PRIVATE vykplugin)
+    if(WIN32)
+        # A Windows release module carries no symbol table: it would almost double its size.
+        target_link_options(${target}_VST3 PRIVATE $<$<CONFIG:Release>:-s>)
+    endif()
 
     if(shipped)
         set_property(GLOBAL APPEND PROPERTY VYK_PRODUCT_TARGETS ${target})

@@ -8,7 +8,7 @@
 # Windows builds of them. Nothing is downloaded from anywhere but Debian's archive, and
 # nothing lands in the repository: sources, builds and results stay in the build folder.
 # The result is cached: a second run with the same source versions, compiler and script
-# does nothing.
+# does nothing (delete build-windows/third-party to fetch newer Debian versions).
 set -euo pipefail
 
 source "$(dirname "$0")/windows-common.sh"
@@ -96,20 +96,31 @@ build_package() {
         || { tail -n 30 "$builds/$package.log" >&2; return 1; }
     nice cmake --build "$builds/$package" --target install --parallel "$(nproc)" >>"$builds/$package.log" 2>&1 \
         || { tail -n 30 "$builds/$package.log" >&2; return 1; }
-    # The framework's JPEG reader asks for the library's internal declarations, which
-    # Debian's libjpeg62-turbo-dev installs too.
     if [ "$package" = libjpeg-turbo ]; then
+        # The framework's JPEG reader asks for the library's internal declarations, which
+        # Debian's libjpeg62-turbo-dev installs too.
         cp "$folder/jpegint.h" "$prefix/include/"
+        # The framework includes the library inside a namespace of its own, after the
+        # Windows headers, and names that namespace's "boolean". The library declares it
+        # only when the Windows headers have not (as the same unsigned char); declare it
+        # always, as the framework's bundled copy does for MinGW. The ABI is unchanged.
+        sed -i '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' \
+            "$prefix/include/jconfig.h"
+        grep -qx "typedef unsigned char boolean;" "$prefix/include/jconfig.h"
     fi
 }
 
 main() {
     vyk_install_packages "${VYK_WINDOWS_PACKAGES[@]}"
     mkdir -p "$sources" "$builds"
-    ensure_deb_src
 
+    # Sources fetched once stay; delete build-windows/third-party to take newer Debian
+    # versions (asking the archive takes seconds that a one-file rebuild should not).
     for package in "${packages[@]}"; do
-        fetch_source "$package"
+        if ! compgen -G "$sources/${package}_*.dsc" >/dev/null; then
+            ensure_deb_src
+            fetch_source "$package"
+        fi
     done
 
     # The cache key: the exact sources, the compiler and this script.

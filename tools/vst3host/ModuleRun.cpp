@@ -23,14 +23,27 @@ namespace vykhost
 {
 namespace
 {
+/** The file the framework's hosting loads for a module. Windows hosts accept a bundle
+    folder and load its Contents/x86_64-win/NAME.vst3; the framework's Windows hosting only
+    takes that file itself, so the bundle is opened here as a Windows host opens it. */
+juce::File moduleFile (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    if (bundle.isDirectory())
+        return bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#endif
+    return bundle;
+}
+
 std::unique_ptr<juce::AudioPluginInstance> loadModule (const RunOptions& options, juce::PluginDescription& description, juce::String& error)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, options.bundle.getFullPathName());
+    const auto module = moduleFile (options.bundle);
+    format.findAllTypesForFile (types, module.getFullPathName());
     if (types.size() != 1)
     {
-        error = "found " + juce::String (types.size()) + " plug-ins in " + options.bundle.getFullPathName() + ", expected 1";
+        error = "found " + juce::String (types.size()) + " plug-ins in " + module.getFullPathName() + ", expected 1";
         return {};
     }
     description = *types[0];
