@@ -53,6 +53,7 @@ grep -qF '~/.vst3' "$top/INSTALL.txt" && grep -qF '~/.lv2' "$top/INSTALL.txt" ||
 
 listed=$(sed -n 's/^ *sudo apt-get install //p' "$top/INSTALL.txt")
 [ -n "$listed" ] || fail "INSTALL.txt lists no runtime packages"
+: >"$work/libraries"
 while IFS= read -r -d '' elf; do
     short=${elf#"$top"/}
     if objdump -p "$elf" | grep -Eq '^ *(RPATH|RUNPATH) '; then
@@ -60,11 +61,12 @@ while IFS= read -r -d '' elf; do
     fi
     missing=$(ldd "$elf" 2>/dev/null | grep "not found" || true)
     [ -z "$missing" ] || fail "$short needs libraries that are not installed: $missing"
-    for path in $(ldd "$elf" | awk '/=> \// { print $3 }'); do
-        package=$(vyk_package_of "$path" || true)
-        grep -qw -- "$package" <<<"$listed" || fail "$short loads $path, whose package ${package:-?} INSTALL.txt does not list"
-    done
+    ldd "$elf" | awk '/=> \// { print $3 }' >>"$work/libraries"
 done < <(find "$top" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF' _ {} \; -print0)
+for path in $(sort -u "$work/libraries"); do
+    package=$(vyk_package_of "$path" || true)
+    [ -n "$package" ] && tr ' ' '\n' <<<"$listed" | grep -qx -- "$package" || fail "the programs load $path, whose package ${package:-?} INSTALL.txt does not list"
+done
 
 if ! (cd "$work" && "$top/vyk-render" --quiet "$input" rendered.wav) || [ ! -s "$work/rendered.wav" ]; then
     fail "vyk-render does not run from the unpacked folder"

@@ -18,6 +18,8 @@ void describeModule (HostReport& report, const juce::PluginDescription& descript
     report.add ("vendor", description.manufacturerName);
     report.add ("version", description.version);
     report.add ("category", description.category);
+    // Hosts find a plug-in again in a session by its class identifier.
+    report.add ("class id", juce::String::toHexString (description.uniqueId));
     report.add ("instrument", description.isInstrument ? "yes" : "no");
     report.add ("inputs", juce::String (description.numInputChannels));
     report.add ("outputs", juce::String (description.numOutputChannels));

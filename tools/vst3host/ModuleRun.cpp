@@ -210,7 +210,7 @@ bool runModule (const RunOptions& options, juce::String& error)
     }
 
     std::cout << report.text() << std::flush;
-    if (! options.outputFolder.getChildFile ("report.txt").replaceWithText (report.text()))
+    if (! options.outputFolder.getChildFile ("report.txt").replaceWithText (report.text(), false, false, "\n"))
         return error = "cannot write report.txt", false;
     if (! sameBytes || ! sameValues)
         return error = "the restored state differs from the stored one", false;
