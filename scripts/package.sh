@@ -49,10 +49,10 @@ staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 mkdir -p "$dist"
 
-# Archives list their files sorted, owned by root and dated to the last commit, so the same
-# sources give the same archive.
+# Archives list their files sorted, owned by root and dated to the last commit, so two
+# archives differ only where their files do.
 epoch=$(git -C "$VYK_ROOT" log -1 --format=%ct 2>/dev/null || echo 0)
-make_tar() { tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$staging" -czf "$1" "$2"; }
+make_tar() { tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$staging" -cf - "$2" | gzip -9n >"$1"; }
 make_zip() { (cd "$staging" && find "$2" -exec touch -d "@$epoch" {} + && rm -f "$1" && find "$2" | sort | zip -qX "$1" -@); }
 
 # Libraries the framework opens at run time for its windows, beside the linked ones.
@@ -82,7 +82,7 @@ runtime_packages() {
 }
 
 package_windows() {
-    local target=$1 name=$2 top=$3
+    local target=$1 name=$2 version=$3 top=$4
     local bundle="$VYK_WINDOWS_BUILD_DIR/${target}_artefacts/Release/VST3/$name.vst3"
     [ -f "$bundle/Contents/x86_64-win/$name.vst3" ] || { echo "error: no Windows build of $name in $bundle" >&2; return 1; }
     mkdir -p "$staging/$top"
@@ -94,7 +94,7 @@ package_windows() {
 }
 
 package_linux() {
-    local target=$1 name=$2 top=$3
+    local target=$1 name=$2 version=$3 top=$4
     local artefacts="$VYK_BUILD_DIR/${target}_artefacts/Release"
     local render="$VYK_BUILD_DIR/tools/render/vyk-render"
     for built in "$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name" "$render"; do
@@ -120,6 +120,6 @@ package_linux() {
 vyk_log "Writing the release packages into $dist"
 while IFS=$'\t' read -r target name version; do
     stem=$(tr ' ' '-' <<<"$name")-$version
-    package_windows "$target" "$name" "$stem-win64"
-    package_linux "$target" "$name" "$stem-linux-x86_64"
+    package_windows "$target" "$name" "$version" "$stem-win64"
+    package_linux "$target" "$name" "$version" "$stem-linux-x86_64"
 done <"$VYK_BUILD_DIR/vyk-products.txt"
