@@ -81,13 +81,19 @@ runtime_packages() {
     done | sort -u
 }
 
+# The catalog id of a product target (VykProduct08 is 8); instruments are 55 and up.
+product_id() { echo $((10#${1#VykProduct})); }
+is_instrument() { [ "$(product_id "$1")" -ge 55 ]; }
+
 package_windows() {
     local target=$1 name=$2 version=$3 top=$4
+    local kind=effect
+    is_instrument "$target" && kind=instrument
     local bundle="$VYK_WINDOWS_BUILD_DIR/${target}_artefacts/Release/VST3/$name.vst3"
     [ -f "$bundle/Contents/x86_64-win/$name.vst3" ] || { echo "error: no Windows build of $name in $bundle" >&2; return 1; }
     mkdir -p "$staging/$top"
     cp -r "$bundle" "$staging/$top/"
-    sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" "$VYK_ROOT/scripts/package/README-windows.txt" \
+    sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" -e "s/@KIND@/$kind/g" "$VYK_ROOT/scripts/package/README-windows.txt" \
         | sed 's/$/\r/' >"$staging/$top/README.txt"
     make_zip "$dist/$top.zip" "$top"
     echo "  $dist/$top.zip"
@@ -96,12 +102,18 @@ package_windows() {
 package_linux() {
     local target=$1 name=$2 version=$3 top=$4
     local artefacts="$VYK_BUILD_DIR/${target}_artefacts/Release"
-    local render="$VYK_BUILD_DIR/tools/render/vyk-render"
-    for built in "$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name" "$render"; do
+    local shipped=("$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name")
+    # vyk-render processes audio files, so it comes with the effects; it refuses instruments.
+    local render_note=""
+    if ! is_instrument "$target"; then
+        shipped+=("$VYK_BUILD_DIR/tools/render/vyk-render")
+        render_note="  vyk-render    runs the processor over audio files from the command line\n                (vyk-render --product $(product_id "$target") IN.wav OUT.wav; vyk-render --help)"
+    fi
+    for built in "${shipped[@]}"; do
         [ -e "$built" ] || { echo "error: $built is not built" >&2; return 1; }
     done
     mkdir -p "$staging/$top"
-    cp -r "$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name" "$render" "$staging/$top/"
+    cp -r "${shipped[@]}" "$staging/$top/"
 
     local elves=()
     while IFS= read -r -d '' file; do
@@ -112,6 +124,7 @@ package_linux() {
     packages=$(runtime_packages "${elves[@]}" | tr '\n' ' ' | sed 's/ $//')
 
     sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" \
+        -e "/@RENDER@/{s|@RENDER@|$render_note|;/^\$/d}" \
         "$VYK_ROOT/scripts/package/INSTALL-linux.txt" >"$staging/$top/INSTALL.txt"
     make_tar "$dist/$top.tar.gz" "$top"
     echo "  $dist/$top.tar.gz"
