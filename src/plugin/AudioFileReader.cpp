@@ -121,14 +121,16 @@ ChunkLengthNote audioChunkLengthNote (SNDFILE* file)
 
 juce::String formatNameOf (SNDFILE* file, int format)
 {
-    SF_FORMAT_INFO major {}, subtype {};
-    major.format = format & SF_FORMAT_TYPEMASK;
-    subtype.format = format & SF_FORMAT_SUBMASK;
+    // SFC_GET_FORMAT_INFO looks a format value up; the MAJOR and SUBTYPE commands take an
+    // index into the library's lists instead, and would name another format.
     juce::String name;
-    if (sf_command (file, SFC_GET_FORMAT_MAJOR, &major, sizeof (major)) == 0 && major.name != nullptr)
-        name = major.name;
-    if (sf_command (file, SFC_GET_FORMAT_SUBTYPE, &subtype, sizeof (subtype)) == 0 && subtype.name != nullptr)
-        name << (name.isEmpty() ? "" : ", ") << subtype.name;
+    for (const int part : { format & SF_FORMAT_TYPEMASK, format & SF_FORMAT_SUBMASK })
+    {
+        SF_FORMAT_INFO info {};
+        info.format = part;
+        if (sf_command (file, SFC_GET_FORMAT_INFO, &info, sizeof (info)) == 0 && info.name != nullptr)
+            name << (name.isEmpty() ? "" : ", ") << info.name;
+    }
     return name;
 }
 } // namespace
