@@ -102,12 +102,17 @@ package_windows() {
 package_linux() {
     local target=$1 name=$2 version=$3 top=$4
     local artefacts="$VYK_BUILD_DIR/${target}_artefacts/Release"
-    local shipped=("$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name")
-    # vyk-render processes audio files, so it comes with the effects; it refuses instruments.
-    local render_note=""
-    if ! is_instrument "$target"; then
-        shipped+=("$VYK_BUILD_DIR/tools/render/vyk-render")
-        render_note="  vyk-render    runs the processor over audio files from the command line\n                (vyk-render --product $(product_id "$target") IN.wav OUT.wav; vyk-render --help)"
+    local shipped=("$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name"
+        "$VYK_BUILD_DIR/tools/render/vyk-render")
+    # vyk-render runs an effect over an audio file and plays an instrument from a MIDI file.
+    local id render_what render_use
+    id=$(product_id "$target")
+    if is_instrument "$target"; then
+        render_what="plays the instrument from a MIDI file on the command line"
+        render_use="vyk-render --product $id --midi NOTES.mid OUT.wav"
+    else
+        render_what="runs the processor over audio files from the command line"
+        render_use="vyk-render --product $id IN.wav OUT.wav"
     fi
     for built in "${shipped[@]}"; do
         [ -e "$built" ] || { echo "error: $built is not built" >&2; return 1; }
@@ -124,7 +129,7 @@ package_linux() {
     packages=$(runtime_packages "${elves[@]}" | tr '\n' ' ' | sed 's/ $//')
 
     sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" \
-        -e "/@RENDER@/{s|@RENDER@|$render_note|;/^\$/d}" \
+        -e "s|@RENDER_WHAT@|$render_what|" -e "s|@RENDER_USE@|$render_use|" \
         "$VYK_ROOT/scripts/package/INSTALL-linux.txt" >"$staging/$top/INSTALL.txt"
     make_tar "$dist/$top.tar.gz" "$top"
     echo "  $dist/$top.tar.gz"
