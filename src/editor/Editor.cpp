@@ -55,6 +55,9 @@ Editor::Editor (Processor& owner)
         addAndMakeVisible (*keyboard);
     }
 
+    if (vyksuite::feedsSpectrum (processor.productId))
+        addSpectrumView();
+
     setUpResizing();
     setSize (designWidth, canvasHeight);
     startTimerHz (30);
@@ -106,6 +109,16 @@ void Editor::addButtons (juce::Colour ink)
         addAndMakeVisible (loadIrButton);
         loadIrButton.onClick = [this] { dialog (DialogMode::loadImpulse); };
     }
+}
+
+void Editor::addSpectrumView()
+{
+    static_assert (Processor::spectrumFifoSize == vykspectrum::SpectrumFifo::capacity);
+    const vykspectrum::SpectrumFifo fifo { processor.spectrumFifo.data(), &processor.fifoWrite, &processor.fifoRead,
+                                           &processor.publishedSampleRate };
+    spectrum = std::make_unique<vykspectrum::View> (processor.productId, processor.descriptor, fifo, &processor.bandGains,
+                                                    processor.parameterState);
+    addAndMakeVisible (*spectrum);
 }
 
 void Editor::setUpResizing()
