@@ -80,6 +80,7 @@ void Editor::addParameterControls (juce::Colour ink)
         configureControl (*control, spec, isFader (processor.productId, i));
         addAndMakeVisible (*control);
         attachments.push_back (std::make_unique<SliderAttachment> (processor.parameterState, spec.id, *control));
+        readTypedValues (*control, spec);
         controls.push_back (std::move (control));
 
         auto caption = std::make_unique<juce::Label>();
