@@ -4,6 +4,9 @@
 
 #include "spectrum/PlotGeometry.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace vykspectrumtest;
 
 namespace
@@ -122,9 +125,13 @@ TEST (ViewPaint, At44100TheAxisEndsBelow20kWithoutItsLine)
     EXPECT_TRUE (at48.first);
     EXPECT_GT (at48.second, 0);
 
-    const auto at44 = lineAndLabel (44100.0);
-    EXPECT_FALSE (at44.first);
-    EXPECT_EQ (at44.second, 0);
+    // A processor that was never prepared publishes no usable rate: drawn as at 44.1 kHz.
+    for (const double rate : { 44100.0, 0.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        const auto drawn = lineAndLabel (rate);
+        EXPECT_FALSE (drawn.first) << rate;
+        EXPECT_EQ (drawn.second, 0) << rate;
+    }
 }
 
 TEST (ViewPaint, CurvesFollowTheSettingsAndLieFlatWhenBypassed)
