@@ -3,9 +3,10 @@
 #
 #   scripts/sanitize.sh [thread|address]
 #
-# thread (the default): ThreadSanitizer over opening and closing the window again and again
-#   while another thread processes audio.
-# address: AddressSanitizer with its leak check over the whole window test suite.
+# thread (the default): ThreadSanitizer over opening and closing the window, and the
+#   equalisers' spectrum view in it, again and again while another thread processes audio.
+# address: AddressSanitizer with its leak check over the whole window and spectrum view test
+#   suites.
 #
 # Everything, the framework's modules included, is compiled with the sanitizer, so the first
 # run takes a while. The build directory is build-<sanitizer> (VYK_SANITIZE_BUILD_DIR to
@@ -16,8 +17,8 @@ source "$(dirname "$0")/common.sh"
 
 sanitizer=${1:-thread}
 case "$sanitizer" in
-    thread)  filter='EditorLifecycle.*' ;;
-    address) filter='*' ;;
+    thread)  filter='EditorLifecycle.*' spectrum_filter='ViewLifecycle.*' ;;
+    address) filter='*' spectrum_filter='*' ;;
     *) echo "usage: $0 [thread|address]" >&2; exit 2 ;;
 esac
 
@@ -38,14 +39,21 @@ vyk_log "Configuring the $sanitizer sanitizer build in $build_dir"
 cmake "${args[@]}" >/dev/null
 
 vyk_log "Building the window's tests with -fsanitize=$sanitizer"
-cmake --build "$build_dir" --parallel "$(nproc)" --target vykeditor_tests
+cmake --build "$build_dir" --parallel "$(nproc)" --target vykeditor_tests vykspectrum_tests
 
 export TSAN_OPTIONS="second_deadlock_stack=1 history_size=4 ${TSAN_OPTIONS:-}"
 export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
 
-vyk_log "Running $filter under the $sanitizer sanitizer"
 # Without address-space randomisation: GCC's ThreadSanitizer runtime refuses some of the
 # memory layouts that recent kernels hand out.
-setarch "$(uname -m)" -R \
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
-    "$build_dir/tests/editor/vykeditor_tests" --gtest_filter="$filter"
+run_sanitized() {
+    setarch "$(uname -m)" -R \
+        xvfb-run -a -s "-screen 0 1920x1080x24" \
+        "$@"
+}
+
+vyk_log "Running the window's $filter under the $sanitizer sanitizer"
+run_sanitized "$build_dir/tests/editor/vykeditor_tests" --gtest_filter="$filter"
+
+vyk_log "Running the spectrum view's $spectrum_filter under the $sanitizer sanitizer"
+run_sanitized "$build_dir/tests/spectrum/vykspectrum_tests" --gtest_filter="$spectrum_filter"

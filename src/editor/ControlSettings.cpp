@@ -1,5 +1,7 @@
 #include "ControlSettings.h"
 
+#include "plugin/ParameterText.h"
+
 #include <algorithm>
 
 namespace vykplugin
@@ -29,11 +31,6 @@ bool isFader (vyksuite::ProductId product, int index) noexcept
                         { return r.product == product && index >= r.first && index <= r.last; });
 }
 
-juce::String valueSuffix (const vyksuite::ParameterSpec& spec)
-{
-    return " " + juce::String (spec.unit != nullptr ? spec.unit : "");
-}
-
 juce::String controlTooltip (const vyksuite::ParameterSpec& spec)
 {
     return juce::String (spec.name) + ": Shift-drag for fine control; double-click resets; type in the value box.";
@@ -46,11 +43,19 @@ void configureControl (juce::Slider& control, const vyksuite::ParameterSpec& spe
     control.setColour (juce::Slider::textBoxBackgroundColourId, valueBoxBackground);
     control.setColour (juce::Slider::textBoxTextColourId, valueBoxText);
     control.setColour (juce::Slider::textBoxOutlineColourId, valueBoxOutline);
-    control.setTextValueSuffix (valueSuffix (spec));
     control.setName (spec.name);
     control.setTooltip (controlTooltip (spec));
     control.setDoubleClickReturnValue (true, spec.defaultValue, juce::ModifierKeys::altModifier);
     control.setWantsKeyboardFocus (true);
+}
+
+void readTypedValues (juce::Slider& control, const vyksuite::ParameterSpec& spec)
+{
+    control.valueFromTextFunction = [&control, spec] (const juce::String& text)
+    {
+        const auto typed = parseParameterText (spec, text);
+        return typed ? static_cast<double> (*typed) : control.getValue();
+    };
 }
 
 void configureCaption (juce::Label& caption, const vyksuite::ParameterSpec& spec, juce::Colour ink)

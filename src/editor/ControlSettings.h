@@ -11,14 +11,17 @@ namespace vykplugin
     rotary knobs. */
 bool isFader (vyksuite::ProductId product, int index) noexcept;
 
-/** The text after a control's value: a blank and the unit, a lone blank for no unit. */
-juce::String valueSuffix (const vyksuite::ParameterSpec& spec);
-
 juce::String controlTooltip (const vyksuite::ParameterSpec& spec);
 
-/** Style, value box, colours, suffix, name, tooltip and double-click default of the
-    control of one parameter. The range comes later, from the host parameter it is bound to. */
+/** Style, value box, colours, name, tooltip and double-click default of the control of one
+    parameter. The range and the value's text (unit included) come later, from the host
+    parameter it is bound to. */
 void configureControl (juce::Slider& control, const vyksuite::ParameterSpec& spec, bool fader);
+
+/** Reads what is typed into the value box in the parameter's unit ("6.5k", "-24 dB");
+    text that is no value leaves the control where it was. Call it after binding the
+    control to its parameter, which installs a reader of its own. */
+void readTypedValues (juce::Slider& control, const vyksuite::ParameterSpec& spec);
 
 /** The parameter's name above its control, in the panel's ink. */
 void configureCaption (juce::Label& caption, const vyksuite::ParameterSpec& spec, juce::Colour ink);

@@ -55,6 +55,9 @@ Editor::Editor (Processor& owner)
         addAndMakeVisible (*keyboard);
     }
 
+    if (vyksuite::feedsSpectrum (processor.productId))
+        addSpectrumView();
+
     setUpResizing();
     setSize (designWidth, canvasHeight);
     startTimerHz (30);
@@ -77,6 +80,7 @@ void Editor::addParameterControls (juce::Colour ink)
         configureControl (*control, spec, isFader (processor.productId, i));
         addAndMakeVisible (*control);
         attachments.push_back (std::make_unique<SliderAttachment> (processor.parameterState, spec.id, *control));
+        readTypedValues (*control, spec);
         controls.push_back (std::move (control));
 
         auto caption = std::make_unique<juce::Label>();
@@ -106,6 +110,16 @@ void Editor::addButtons (juce::Colour ink)
         addAndMakeVisible (loadIrButton);
         loadIrButton.onClick = [this] { dialog (DialogMode::loadImpulse); };
     }
+}
+
+void Editor::addSpectrumView()
+{
+    static_assert (Processor::spectrumFifoSize == vykspectrum::SpectrumFifo::capacity);
+    const vykspectrum::SpectrumFifo fifo { processor.spectrumFifo.data(), &processor.fifoWrite, &processor.fifoRead,
+                                           &processor.publishedSampleRate };
+    spectrum = std::make_unique<vykspectrum::View> (processor.productId, processor.descriptor, fifo, &processor.bandGains,
+                                                    processor.parameterState);
+    addAndMakeVisible (*spectrum);
 }
 
 void Editor::setUpResizing()

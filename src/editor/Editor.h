@@ -3,6 +3,7 @@
 #include "FileDialogs.h"
 #include "hardware/Look.h"
 #include "plugin/Processor.h"
+#include "spectrum/View.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -13,8 +14,8 @@ namespace vykplugin
 {
 /** The plug-in window. Built for any product from its catalog record: one control and one
     caption per parameter, the preset buttons, the bypass switch and, for some products, an
-    on-screen keyboard. Everything is placed and painted on a design canvas 1100 units wide
-    that is scaled onto the window, one factor per axis. */
+    on-screen keyboard or the equalisers' spectrum view. Everything is placed and painted on
+    a design canvas 1100 units wide that is scaled onto the window, one factor per axis. */
 class Editor : public juce::AudioProcessorEditor,
                private juce::Timer
 {
@@ -44,6 +45,9 @@ public:
     /** Sets the shown reduction directly; for still images of the window, which get no ticks. */
     void setDisplayedReduction (float reductionDb) noexcept { displayedReduction = reductionDb; }
 
+    /** The equalisers' spectrum view; null for every other product. */
+    vykspectrum::View* getSpectrumView() const noexcept { return spectrum.get(); }
+
     /** Shows a file dialog. Tests replace it to answer in the user's place. */
     DialogLauncher launchDialog { launchNativeDialog };
 
@@ -54,6 +58,7 @@ private:
     void addParameterControls (juce::Colour ink);
     void addButtons (juce::Colour ink);
     void setUpResizing();
+    void addSpectrumView();
 
     // Declared in construction order; destroyed in reverse, so every attachment goes before
     // its control and the look after every component that draws with it.
@@ -71,9 +76,7 @@ private:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
-    /** The equalisers' spectrum view goes here; their window keeps the place empty until
-        the view exists. */
-    std::unique_ptr<juce::Component> spectrum;
+    std::unique_ptr<vykspectrum::View> spectrum;  ///< products 11 to 18 only
     juce::Image panelTexture;
     float displayedReduction = 0.0f;
     int canvasHeight = 600;

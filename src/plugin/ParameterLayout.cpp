@@ -1,3 +1,4 @@
+#include "ParameterText.h"
 #include "Processor.h"
 
 #include <cstring>
@@ -14,6 +15,21 @@ float skewForUnit (const char* unit)
         return 0.45f;
     return 1.0f;
 }
+
+/** The value's text as people read it, for the host and the window alike; typed text in
+    the parameter's unit. Text that is no value gives the default, since a host's request
+    has no way to fail. */
+juce::AudioParameterFloatAttributes textConversions (const vyksuite::ParameterSpec& spec)
+{
+    return juce::AudioParameterFloatAttributes()
+        .withStringFromValueFunction ([spec] (float value, int maximumLength)
+                                      {
+                                          const auto text = parameterText (spec, value);
+                                          return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+                                      })
+        .withValueFromStringFunction ([spec] (const juce::String& text)
+                                      { return parseParameterText (spec, text).value_or (spec.defaultValue); });
+}
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (ProductId id)
@@ -28,7 +44,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (Produ
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, 1 },
                                                                  spec.name,
                                                                  range,
-                                                                 spec.defaultValue));
+                                                                 spec.defaultValue,
+                                                                 textConversions (spec)));
     }
 
     layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));

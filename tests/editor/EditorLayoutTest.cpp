@@ -147,13 +147,13 @@ TEST (EditorLayout, ControlSettingsOfTheDeEsser)
         const char* defaultText;  // the value box at the default value
         double minimum, maximum, defaultValue;
     } expected[] = {
-        { "Frequency", "frequency", "6500.000 Hz", 2000, 12000, 6500 },
-        { "Threshold", "threshold", "-24.000 dB", -60, 0, -24 },
-        { "Range", "range", "9.000 dB", 0, 24, 9 },
-        { "Listen", "listen", "0.000 ", 0, 1, 0 },
-        { "Width", "width", "1.000 Q", 0.4, 4, 1 },
-        { "Release", "release", "70.000 ms", 10, 300, 70 },
-        { "Mix", "mix", "100.000 %", 0, 100, 100 },
+        { "Frequency", "frequency", "6.50 kHz", 2000, 12000, 6500 },
+        { "Threshold", "threshold", "-24.0 dB", -60, 0, -24 },
+        { "Range", "range", "9.0 dB", 0, 24, 9 },
+        { "Listen", "listen", "0.00", 0, 1, 0 },
+        { "Width", "width", "1.00 Q", 0.4, 4, 1 },
+        { "Release", "release", "70 ms", 10, 300, 70 },
+        { "Mix", "mix", "100 %", 0, 100, 100 },
     };
 
     for (const auto& e : expected)
@@ -187,6 +187,41 @@ TEST (EditorLayout, ControlSettingsOfTheDeEsser)
         EXPECT_EQ (label->getJustificationType(), juce::Justification::centred) << e.name;
         EXPECT_EQ (label->getFont().getHeight(), 13.0f) << e.name;
         EXPECT_TRUE (label->getFont().isBold()) << e.name;
+    }
+}
+
+TEST (EditorLayout, ValueBoxTakesTypedValuesWithOrWithoutTheirUnit)
+{
+    OpenWindow open (8);
+    const struct
+    {
+        const char* name;
+        const char* id;
+        const char* typed;
+        double value;     // what the parameter holds afterwards
+        const char* shown;  // what the box shows afterwards
+    } typing[] = {
+        { "Frequency", "frequency", "7.25k", 7250, "7.25 kHz" },
+        { "Frequency", "frequency", "3000 Hz", 3000, "3.00 kHz" },
+        { "Frequency", "frequency", "loud", 3000, "3.00 kHz" },  // no value: the control stays
+        { "Threshold", "threshold", "-30", -30, "-30.0 dB" },
+        { "Release", "release", "0.2 s", 200, "200 ms" },
+        { "Mix", "mix", "55 %", 55, "55 %" },
+    };
+    for (const auto& t : typing)
+    {
+        auto* c = control (open.editor(), t.name);
+        ASSERT_NE (c, nullptr) << t.name;
+        juce::Label* box = nullptr;
+        for (auto* child : c->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+        ASSERT_NE (box, nullptr) << t.name;
+
+        // What the box does when the user finishes typing.
+        box->setText (t.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (plainValue (open.processor, t.id), t.value, 1e-3) << t.typed;
+        EXPECT_EQ (box->getText(), t.shown) << t.typed;
     }
 }
 

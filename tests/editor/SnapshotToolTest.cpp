@@ -53,6 +53,17 @@ protected:
     }
 };
 
+/** Runs a shell command line, here to make test audio with sox. */
+int shell (const juce::String& commandLine)
+{
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "/bin/bash", "-c", commandLine }))
+        return -1;
+    process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return static_cast<int> (process.getExitCode());
+}
+
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
     int differing = 0;
@@ -119,4 +130,72 @@ TEST_F (SnapshotTool, UsageErrorsSayWhatIsWrong)
     const auto unwritable = runSnapshot ({ folder.getChildFile ("missing/folder/out.png").getFullPathName() });
     EXPECT_EQ (unwritable.exitCode, 1);
     EXPECT_TRUE (unwritable.output.contains ("cannot write")) << unwritable.output;
+}
+
+TEST_F (SnapshotTool, InputFilePlaysThroughTheProductBeforeThePicture)
+{
+    // One second of a 1 kHz tone at -6 dBFS, stereo, 48 kHz.
+    const auto tone = folder.getChildFile ("tone.wav");
+    ASSERT_EQ (shell ("sox -n -r 48000 -c 2 -b 16 '" + tone.getFullPathName() + "' synth 1 sine 1000 vol 0.5"), 0);
+
+    const auto quiet = snapshot ("quiet.png", { "--product", "15" });
+    const auto played = snapshot ("played.png", { "--product", "15", "--input", tone.getFullPathName() });
+    ASSERT_TRUE (quiet.isValid() && played.isValid());
+
+    // The spectrum view, at (55, 120, 990, 240) of the window, shows the tone's peak where
+    // 1 kHz lies on its axis: 42 + 906 ln (50) / ln (1000) pixels into the view.
+    const juce::Rectangle<int> plot { 55 + 42, 120 + 28, 906, 180 };
+    EXPECT_GT (differingPixels (quiet, played, plot), 2000);
+    int peakX = -1, peakTop = 1 << 20;
+    for (int x = plot.getX(); x < plot.getRight(); ++x)
+        for (int y = plot.getY(); y < plot.getBottom(); ++y)
+            if (played.getPixelAt (x, y) != quiet.getPixelAt (x, y) && played.getPixelAt (x, y).getBlue() > played.getPixelAt (x, y).getRed() + 16)
+            {
+                if (y < peakTop)
+                {
+                    peakTop = y;
+                    peakX = x;
+                }
+                break;
+            }
+    EXPECT_NEAR (peakX, 55 + 42 + 906.0 * std::log (50.0) / std::log (1000.0), 4.0);
+    EXPECT_LT (peakTop, 120 + 28 + 30);  // about -6 dBFS: within 16 dB of the top
+
+    // The levels under the view show the file's last block; given values still take their place.
+    const juce::Rectangle<int> levelMeters { 200, 366, 400, 28 };
+    const auto given = snapshot ("given.png", { "--product", "15", "--input", tone.getFullPathName(), "--input-db", "-90", "--output-db", "-90" });
+    EXPECT_GT (differingPixels (quiet, played, levelMeters), 100);
+    EXPECT_EQ (differingPixels (quiet, given, levelMeters), 0);
+}
+
+TEST_F (SnapshotTool, InputFileErrorsAreOneLine)
+{
+    const auto text = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("these are not audio samples"));
+    const auto surround = folder.getChildFile ("surround.wav");
+    ASSERT_EQ (shell ("sox -n -r 48000 -c 3 -b 16 '" + surround.getFullPathName() + "' synth 0.1 sine 440"), 0);
+    const auto out = folder.getChildFile ("out.png").getFullPathName();
+
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String message;
+    } table[] = {
+        { { "--input", folder.getChildFile ("missing.wav").getFullPathName(), out }, 1, "cannot read '" + folder.getChildFile ("missing.wav").getFullPathName() + "': " },
+        { { "--input", text.getFullPathName(), out }, 1, "cannot read '" + text.getFullPathName() + "': " },
+        { { "--input", folder.getFullPathName(), out }, 1, "cannot read '" + folder.getFullPathName() + "': " },
+        { { "--input", surround.getFullPathName(), out }, 1, "has 3 channels; only mono and stereo files are supported" },
+        { { "--product", "55", "--input", surround.getFullPathName(), out }, 1, "product 55 is an instrument and has no audio input" },
+        { { out, "--input" }, 2, "--input needs a value" },
+    };
+    for (const auto& row : table)
+    {
+        const auto run = runSnapshot (row.arguments);
+        EXPECT_EQ (run.exitCode, row.exitCode) << row.arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.startsWith ("vyk-snapshot: error: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (row.message)) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;  // one line
+        EXPECT_FALSE (juce::File (out).exists()) << row.arguments.joinIntoString (" ");
+    }
 }

@@ -96,13 +96,13 @@ TEST (Vst3Host, ParametersAsTheHostSeesThem)
         const char* highest;
         const char* defaultText;
     } expected[] = {
-        { "Frequency", "2000.000", "12000.000", "6500.000" },
-        { "Threshold", "-60.000", "0.000", "-24.000" },
-        { "Range", "0.000", "24.000", "9.000" },
-        { "Listen", "0.000", "1.000", "0.000" },
-        { "Width", "0.400", "4.000", "1.000" },
-        { "Release", "10.000", "300.000", "70.000" },
-        { "Mix", "0.000", "100.000", "100.000" },
+        { "Frequency", "2.00 kHz", "12.0 kHz", "6.50 kHz" },
+        { "Threshold", "-60.0 dB", "0.0 dB", "-24.0 dB" },
+        { "Range", "0.0 dB", "24.0 dB", "9.0 dB" },
+        { "Listen", "0.00", "1.00", "0.00" },
+        { "Width", "0.40 Q", "4.00 Q", "1.00 Q" },
+        { "Release", "10 ms", "300 ms", "70 ms" },
+        { "Mix", "0 %", "100 %", "100 %" },
     };
     for (int i = 0; i < 7; ++i)
     {
@@ -216,8 +216,10 @@ TEST (Vst3Host, StateRoundTrip)
     ASSERT_NE (second, nullptr);
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    EXPECT_EQ (findParameter (*second, "Frequency")->getCurrentValueAsText(), "8000.000");
-    EXPECT_EQ (findParameter (*second, "Mix")->getCurrentValueAsText(), "42.500");
+    EXPECT_EQ (findParameter (*second, "Frequency")->getCurrentValueAsText(), "8.00 kHz");
+    // The state keeps the exact value; the text shows it to the whole percent.
+    EXPECT_EQ (findParameter (*second, "Mix")->getValue(), mix->getValue());
+    EXPECT_EQ (findParameter (*second, "Mix")->getCurrentValueAsText(), "43 %");
     EXPECT_EQ (findParameter (*second, "Bypass")->getValue(), 1.0f);
 }
 
@@ -295,8 +297,8 @@ TEST (Vst3Host, EveryParameterSurvivesStoreAndRestoreExactly)
 
     EXPECT_EQ (valuesOf (*second), valuesOf (*first));
     EXPECT_EQ (pluginChunk (hostState (*second)), pluginChunk (stored));
-    EXPECT_EQ (findParameter (*second, "Frequency")->getCurrentValueAsText(), "9876.500");
-    EXPECT_EQ (findParameter (*second, "Threshold")->getCurrentValueAsText(), "-41.250");
+    EXPECT_EQ (findParameter (*second, "Frequency")->getCurrentValueAsText(), "9.88 kHz");
+    EXPECT_EQ (findParameter (*second, "Threshold")->getCurrentValueAsText(), "-41.3 dB");
     EXPECT_EQ (findParameter (*second, "Bypass")->getValue(), 1.0f);
 }
 

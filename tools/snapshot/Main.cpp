@@ -52,9 +52,9 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI framework;
     vykplugin::removeTemporaryFilesOnSignals();
 
-    const auto image = vyksnapshot::renderWindow (*options);
+    const auto image = vyksnapshot::renderWindow (*options, error);
     if (! image.isValid())
-        return fail ("could not render the window");
+        return fail (error.isNotEmpty() ? error : juce::String ("could not render the window"));
     if (! writePng (image, options->output, error))
         return fail ("cannot write '" + options->output.getFullPathName() + "': " + error);
 

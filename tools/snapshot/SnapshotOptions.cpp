@@ -25,7 +25,7 @@ bool parseInt (const juce::String& text, int& value)
     return true;
 }
 
-bool parseDb (const juce::String& text, float& value)
+bool parseDb (const juce::String& text, std::optional<float>& value)
 {
     const auto t = text.trim();
     const char* start = t.toRawUTF8();
@@ -48,15 +48,21 @@ bool parseSize (const juce::String& text, int& width, int& height)
 
 juce::String usageText()
 {
-    return "Usage: vyk-snapshot [--product ID] [--size WxH] [--input-db X] [--output-db Y] [--reduction-db Z] OUT.png\n"
+    return "Usage: vyk-snapshot [--product ID] [--size WxH] [--input FILE] [--input-db X] [--output-db Y]\n"
+           "                    [--reduction-db Z] OUT.png\n"
            "\n"
            "Opens the plug-in window of a Vyk product and writes a PNG image of the whole window.\n"
            "\n"
            "  --product ID        product id (default 8)\n"
            "  --size WxH          window size in pixels (default: the size the window opens at)\n"
-           "  --input-db X        input level shown by the meters, dBFS (default: silence)\n"
-           "  --output-db Y       output level shown by the meters, dBFS (default: silence)\n"
-           "  --reduction-db Z    gain reduction shown by the reduction meter, dB (default 0)\n"
+           "  --input FILE        play an audio file through the product first, in real time for the\n"
+           "                      window: the picture shows the meters and the equalisers' spectrum\n"
+           "                      as they are when the file ends\n"
+           "  --input-db X        input level shown by the meters, dBFS (default: silence, or the\n"
+           "                      file's last block)\n"
+           "  --output-db Y       output level shown by the meters, dBFS (default: as --input-db)\n"
+           "  --reduction-db Z    gain reduction shown by the reduction meter, dB (default 0, or as\n"
+           "                      the file left it)\n"
            "  --help              this text\n"
            "\n"
            "Needs a display; on a machine without one run it under xvfb-run.\n";
@@ -76,8 +82,8 @@ std::optional<SnapshotOptions> parseSnapshotArguments (const juce::StringArray& 
             return options;
         }
 
-        const bool takesValue = arg == "--product" || arg == "--size" || arg == "--input-db" || arg == "--output-db"
-                                || arg == "--reduction-db";
+        const bool takesValue = arg == "--product" || arg == "--size" || arg == "--input" || arg == "--input-db"
+                                || arg == "--output-db" || arg == "--reduction-db";
         if (takesValue)
         {
             if (i + 1 >= arguments.size())
@@ -94,6 +100,16 @@ std::optional<SnapshotOptions> parseSnapshotArguments (const juce::StringArray& 
                 if (! id)
                     return std::nullopt;
                 options.productId = *id;
+                continue;
+            }
+            if (arg == "--input")
+            {
+                if (value.isEmpty())
+                {
+                    error = "--input needs a file name";
+                    return std::nullopt;
+                }
+                options.input = juce::File::getCurrentWorkingDirectory().getChildFile (value);
                 continue;
             }
             if (arg == "--size")

@@ -12,10 +12,11 @@ struct SnapshotOptions
     int productId = 8;
     int width = 0;  ///< 0: the window's opening size
     int height = 0;
-    float inputDb = -90.0f;  ///< at -90 dBFS or below the meters show silence
-    float outputDb = -90.0f;
-    float reductionDb = 0.0f;
+    /** What the meters show (at -90 dBFS or below: silence). Without a value: what the
+        processor published after the input file, or silence and no reduction without one. */
+    std::optional<float> inputDb, outputDb, reductionDb;
     bool help = false;
+    juce::File input;  ///< audio fed through the processor before the picture; none when empty
     juce::File output;
 };
 
