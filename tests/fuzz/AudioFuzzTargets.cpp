@@ -1,0 +1,184 @@
+#include "AudioFuzzTargets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace vykfuzz
+{
+namespace
+{
+using vykplugin::AudioFileReader;
+
+/** Work per input: frames times channels. A small file can describe hours of audio (a
+    constant FLAC subframe of 65535 samples takes a few bytes) or a thousand channels; past
+    this much the decoder has shown what it does with the input. */
+constexpr std::int64_t sampleBudget = std::int64_t { 1 } << 20;
+constexpr int largestBlock = 8192;
+
+/** Put into the buffers before each read: past the frames a read returns, it must still be
+    there. */
+constexpr std::uint32_t untouchedBits = 0x7fbadbadu;
+
+/** The promised length of a stream whose header gives none. */
+constexpr std::int64_t unknownLength = INT64_MAX;
+
+[[noreturn]] void fail (const char* what, const juce::String& detail = {})
+{
+    std::fprintf (stderr, "audio fuzz: %s%s%s\n", what, detail.isEmpty() ? "" : ": ", detail.toRawUTF8());
+    std::fflush (stderr);
+    std::abort();
+}
+
+bool isUntouched (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits == untouchedBits;
+}
+
+float untouched()
+{
+    float x;
+    std::memcpy (&x, &untouchedBits, sizeof (x));
+    return x;
+}
+
+/** Encodings decoded from integers, which the reader scales into [-1, 1]; floating-point
+    and lossy encodings may carry any value. */
+bool isFixedPoint (const juce::String& format)
+{
+    for (const char* name : { "PCM", "Law", "ADPCM", "GSM", "DWVW", "DPCM", "ALAC" })
+        if (format.contains (name))
+            return true;
+    return false;
+}
+
+/** Block sizes from a small generator: single frames, odd sizes and large blocks, so a
+    decoder's own block boundaries fall everywhere within ours. */
+struct BlockSizes
+{
+    std::uint32_t state;
+
+    int next()
+    {
+        state = state * 1664525u + 1013904223u;
+        const auto r = state >> 8;
+        switch (r % 4)
+        {
+            case 0: return 1 + static_cast<int> (r % 7);
+            case 1: return 1 + static_cast<int> (r % 1000);
+            default: return largestBlock - static_cast<int> (r % 3);
+        }
+    }
+};
+
+} // namespace
+
+std::uint32_t blockSeedOf (const std::uint8_t* data, std::size_t size)
+{
+    std::uint32_t h = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return h;
+}
+
+AudioReadOutcome readAndCheck (std::unique_ptr<AudioFileReader> reader, const juce::String& openError, std::uint32_t seed)
+{
+    AudioReadOutcome outcome;
+    outcome.error = openError;
+    if (reader == nullptr)
+    {
+        if (openError.isEmpty())
+            fail ("the open failed without saying why");
+        outcome.failed = true;
+        return outcome;
+    }
+    if (openError.isNotEmpty())
+        fail ("the open gave a reader and an error", openError);
+
+    outcome.opened = true;
+    const int channels = reader->channels();
+    const auto promised = reader->promisedFrames();
+    if (channels < 1 || ! (reader->sampleRate() > 0.0) || ! std::isfinite (reader->sampleRate()) || promised < 0)
+        fail ("the reader opened with an impossible shape", reader->formatName());
+    if (reader->formatName().isEmpty())
+        fail ("the reader cannot name its format");
+    const bool fixedPoint = isFixedPoint (reader->formatName());
+
+    const int blockLimit = static_cast<int> (std::clamp<std::int64_t> (sampleBudget / channels, 1, largestBlock));
+    std::vector<std::vector<float>> buffers (static_cast<std::size_t> (channels));
+    std::vector<float*> destination (static_cast<std::size_t> (channels));
+    BlockSizes sizes { seed };
+    std::int64_t samplesLeft = sampleBudget;
+
+    for (;;)
+    {
+        const int request = std::min (sizes.next(), blockLimit);
+        if (samplesLeft < static_cast<std::int64_t> (request) * channels)
+        {
+            outcome.budgetSpent = true;
+            return outcome;
+        }
+        for (int c = 0; c < channels; ++c)
+        {
+            // Each channel gets a buffer of its own, of exactly the frames asked for, so the
+            // address sanitizer sees a write past the end.
+            auto& buffer = buffers[static_cast<std::size_t> (c)];
+            buffer = std::vector<float> (static_cast<std::size_t> (request), untouched());
+            destination[static_cast<std::size_t> (c)] = buffer.data();
+        }
+
+        juce::String error;
+        const int got = reader->read (destination.data(), request, error);
+        if (got < -1 || got > request)
+            fail ("a read returned a count outside the request", juce::String (got) + " of " + juce::String (request));
+        if (got == -1)
+        {
+            if (error.isEmpty())
+                fail ("a read failed without saying why");
+            outcome.failed = true;
+            outcome.error = error;
+            return outcome;
+        }
+        if (error.isNotEmpty())
+            fail ("a read that did not fail set an error", error);
+        if (got == 0)
+        {
+            // The end: exactly the frames the header promised, unless it gave no length.
+            if (promised != unknownLength && outcome.frames != promised)
+                fail ("the audio ended short of its header's promise without an error",
+                      juce::String (outcome.frames) + " of " + juce::String (promised));
+            return outcome;
+        }
+
+        for (const auto& buffer : buffers)
+        {
+            for (int n = 0; n < request; ++n)
+            {
+                const float x = buffer[static_cast<std::size_t> (n)];
+                if (n >= got && ! isUntouched (x))
+                    fail ("a read wrote past the frames it returned");
+                if (n < got && fixedPoint && ! (std::abs (x) <= 1.0f))
+                    fail ("a fixed-point encoding gave a sample beyond full scale", reader->formatName());
+            }
+        }
+        outcome.frames += got;
+        samplesLeft -= static_cast<std::int64_t> (got) * channels;
+        if (reader->framesRead() != outcome.frames)
+            fail ("framesRead does not count the frames returned");
+        if (promised != unknownLength && outcome.frames > promised)
+            fail ("more frames than the header promises", juce::String (outcome.frames) + " of " + juce::String (promised));
+    }
+}
+
+AudioReadOutcome fuzzAudioFile (const std::uint8_t* data, std::size_t size)
+{
+    juce::String error;
+    auto reader = AudioFileReader::openMemory (data, size, error);
+    return readAndCheck (std::move (reader), error, blockSeedOf (data, size));
+}
+} // namespace vykfuzz
