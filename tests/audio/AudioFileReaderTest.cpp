@@ -4,8 +4,6 @@
 #include "plugin/AudioFileReader.h"
 
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace vykaudiotest;
@@ -56,9 +54,11 @@ class AudioFileReaderTest : public AudioFiles
 };
 
 // Regression: valid 64-bit float, mu-law, A-law and ADPCM WAVs, and files named ".wave" or
-// without an extension were "not a WAV, AIFF or FLAC audio file". The name never matters:
-// each file here carries the name of another format. Every file holds the same tone, which
-// must come back as the 32-bit float file has it, within what its encoding keeps.
+// without an extension were "not a WAV, AIFF or FLAC audio file"; and the reader named a
+// 16-bit WAV "Signed 24 bit PCM", taking the format for an index into the decoder's list. The
+// name never matters: each file here carries the name of another format. Every file holds
+// the same tone, which must come back as the 32-bit float file has it, within what its
+// encoding keeps.
 TEST_F (AudioFileReaderTest, ReadsEveryCommonEncodingByContentWhateverItsName)
 {
     const auto referenceReader = openOrFail (sox ("reference.wav", "-c 1 -e floating-point -b 32"));
