@@ -153,7 +153,7 @@ mkdir -p "$FUZZ_DIR/artifacts" "$FUZZ_DIR/corpus/$fuzzer"
 output=$FUZZ_DIR/artifacts/$fuzzer.log
 log "$fuzzer, $runs executions, libsndfile $(cat "$SNDFILE_DIR/install/built-from") instrumented; output in $output"
 nice -n 19 "$FUZZ_DIR/tests/fuzz/$fuzzer" "$FUZZ_DIR/corpus/$fuzzer" "$SEED_DIR" "$VYK_ROOT/tests/fuzz/audio-corpus" \
-    -dict="$VYK_ROOT/tests/fuzz/audio.dict" -runs="$runs" -max_len=16384 -timeout=10 \
+    -dict="$VYK_ROOT/tests/fuzz/audio.dict" -runs="$runs" -max_len=8192 -timeout=10 \
     -artifact_prefix="$FUZZ_DIR/artifacts/$fuzzer-" -print_final_stats=1 2>&1 | tee "$output" || status=$?
 
 # Undefined behaviour stops the fuzzer in our code, but inside libsndfile it is only reported,

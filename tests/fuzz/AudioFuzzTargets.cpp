@@ -109,8 +109,10 @@ AudioReadOutcome readAndCheck (std::unique_ptr<AudioFileReader> reader, const ju
         fail ("the reader cannot name its format");
     const bool fixedPoint = isFixedPoint (reader->formatName());
 
+    // Each channel gets a buffer of its own, and each read the end of it, so the address
+    // sanitizer sees a write past the frames asked for.
     const int blockLimit = static_cast<int> (std::clamp<std::int64_t> (sampleBudget / channels, 1, largestBlock));
-    std::vector<std::vector<float>> buffers (static_cast<std::size_t> (channels));
+    std::vector<std::vector<float>> buffers (static_cast<std::size_t> (channels), std::vector<float> (static_cast<std::size_t> (blockLimit)));
     std::vector<float*> destination (static_cast<std::size_t> (channels));
     BlockSizes sizes { seed };
     std::int64_t samplesLeft = sampleBudget;
@@ -125,11 +127,9 @@ AudioReadOutcome readAndCheck (std::unique_ptr<AudioFileReader> reader, const ju
         }
         for (int c = 0; c < channels; ++c)
         {
-            // Each channel gets a buffer of its own, of exactly the frames asked for, so the
-            // address sanitizer sees a write past the end.
-            auto& buffer = buffers[static_cast<std::size_t> (c)];
-            buffer = std::vector<float> (static_cast<std::size_t> (request), untouched());
-            destination[static_cast<std::size_t> (c)] = buffer.data();
+            auto* block = buffers[static_cast<std::size_t> (c)].data() + (blockLimit - request);
+            std::fill (block, block + request, untouched());
+            destination[static_cast<std::size_t> (c)] = block;
         }
 
         juce::String error;
@@ -155,11 +155,11 @@ AudioReadOutcome readAndCheck (std::unique_ptr<AudioFileReader> reader, const ju
             return outcome;
         }
 
-        for (const auto& buffer : buffers)
+        for (const auto* block : destination)
         {
             for (int n = 0; n < request; ++n)
             {
-                const float x = buffer[static_cast<std::size_t> (n)];
+                const float x = block[n];
                 if (n >= got && ! isUntouched (x))
                     fail ("a read wrote past the frames it returned");
                 if (n < got && fixedPoint && ! (std::abs (x) <= 1.0f))
