@@ -65,12 +65,19 @@ ensure_deb_src() {
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 }
 
+# The flags libsndfile is built with. Its parse log is left without coverage: formatting text
+# tells the fuzzer nothing new, and with comparison tracing it took half of every execution.
+sndfile_flags() {
+    echo "-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link" \
+        "-fsanitize-coverage-ignorelist=$SNDFILE_DIR/coverage-ignorelist.txt"
+}
+
 # libsndfile from Debian's source package (with Debian's patches), built once per version.
 build_sndfile() {
     local stamp=$SNDFILE_DIR/install/version
     local installed
     installed=$(dpkg-query -W -f='${Version}' libsndfile1 2>/dev/null || true)
-    if [ -f "$stamp" ] && [ -f "$SNDFILE_DIR/install/lib/libsndfile.so" ] && [ "$(cat "$stamp")" = "$installed" ]; then
+    if [ -f "$stamp" ] && [ -f "$SNDFILE_DIR/install/lib/libsndfile.so" ] && [ "$(cat "$stamp")" = "$installed $(sndfile_flags)" ]; then
         return 0
     fi
     ensure_deb_src
@@ -83,7 +90,9 @@ build_sndfile() {
     src=$(find "$SNDFILE_DIR/source" -mindepth 1 -maxdepth 1 -type d -name 'libsndfile-*' | head -n 1)
     [ -f "$src/CMakeLists.txt" ] || { echo "error: apt-get source libsndfile gave no source tree" >&2; return 1; }
 
-    local flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link"
+    printf 'fun:psf_log_printf\nfun:log_putchar\nfun:psf_log_SF_INFO\n' >"$SNDFILE_DIR/coverage-ignorelist.txt"
+    local flags
+    flags=$(sndfile_flags)
     cmake -S "$src" -B "$SNDFILE_DIR/build" -G Ninja -DCMAKE_BUILD_TYPE=None \
         -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
@@ -96,7 +105,7 @@ build_sndfile() {
     cmake --install "$SNDFILE_DIR/build" >/dev/null
     # Record the version that was built, as it may differ from the installed one.
     basename "$(find "$SNDFILE_DIR/source" -maxdepth 1 -name '*.dsc' | head -n 1)" .dsc | sed 's/^libsndfile_//' >"$SNDFILE_DIR/install/built-from"
-    echo "$installed" >"$stamp"
+    echo "$installed $flags" >"$stamp"
 }
 
 # Small files of every encoding the reader must take: tenths of a second at 8 kHz, so one
