@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the audio-file fuzzer (clang 14, libFuzzer, address and undefined-behaviour
-# sanitizers) in a build directory of its own and runs it, niced and as one job, from seeds
-# that sox makes here and from the regression corpus in tests/fuzz/audio-corpus. Inputs that
-# crash, hang, leak or make the reader return unsound audio land in
-# $VYK_FUZZ_BUILD_DIR/artifacts; copy the ones you fix into tests/fuzz/audio-corpus so every
-# test run replays them.
+# sanitizers) in a build directory of its own and runs it, niced and as one job per core
+# (VYK_FUZZ_JOBS, default 2), from seeds that sox makes here and from the regression corpus
+# in tests/fuzz/audio-corpus. Inputs that crash, hang, leak or make the reader return unsound
+# audio land in $VYK_FUZZ_BUILD_DIR/artifacts; copy the ones you fix into
+# tests/fuzz/audio-corpus so every test run replays them.
 #
 # The reader decodes through libsndfile. Debian's build of it has no coverage
 # instrumentation, so libFuzzer would see only our wrapper; the script therefore builds
@@ -12,7 +12,7 @@
 # sanitizers and coverage, into $VYK_FUZZ_BUILD_DIR/libsndfile, and links the fuzzer with it.
 # Its codec libraries (FLAC, Ogg, Vorbis, Opus, mpg123, LAME) stay Debian's.
 #
-#   scripts/fuzz-audio.sh [executions, default 10000000]
+#   scripts/fuzz-audio.sh [executions in all jobs together, default 10000000]
 set -euo pipefail
 
 VYK_ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -157,18 +157,52 @@ cmake -S "$VYK_ROOT" -B "$FUZZ_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -
 nice -n 19 cmake --build "$FUZZ_DIR" --target AudioFileFuzzer --parallel 2
 
 fuzzer=AudioFileFuzzer
-status=0
 mkdir -p "$FUZZ_DIR/artifacts" "$FUZZ_DIR/corpus/$fuzzer"
 output=$FUZZ_DIR/artifacts/$fuzzer.log
-log "$fuzzer, $runs executions, libsndfile $(cat "$SNDFILE_DIR/install/built-from") instrumented; output in $output"
-nice -n 19 "$FUZZ_DIR/tests/fuzz/$fuzzer" "$FUZZ_DIR/corpus/$fuzzer" "$SEED_DIR" "$VYK_ROOT/tests/fuzz/audio-corpus" \
-    -dict="$VYK_ROOT/tests/fuzz/audio.dict" -runs="$runs" -max_len=8192 -timeout=10 \
-    -artifact_prefix="$FUZZ_DIR/artifacts/$fuzzer-" -print_final_stats=1 2>&1 | tee "$output" || status=$?
+jobs=${VYK_FUZZ_JOBS:-2}
+log "$fuzzer, $runs executions in $jobs jobs, libsndfile $(cat "$SNDFILE_DIR/install/built-from") instrumented;" \
+    "output in $output and $FUZZ_DIR/artifacts/fuzz-*.log"
+rm -f "$FUZZ_DIR"/artifacts/fuzz-*.log
+# One job per core, sharing the corpus folder. The decoders' own notes on damaged streams
+# (mpg123 writes one per bad frame header) go nowhere: -close_fd_mask=2 keeps only what
+# libFuzzer and the sanitizers report. A smaller quarantine keeps freed memory in cache; it
+# still holds far more than one input allocates, so a use after free is still caught. Some
+# inputs cost a thousand times the median (an AIFF comment chunk claiming 65535 comments
+# makes libsndfile log a failed read for each); the schedule picks such inputs less often.
+(cd "$FUZZ_DIR/artifacts" && ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32} nice -n 19 \
+    "$FUZZ_DIR/tests/fuzz/$fuzzer" "$FUZZ_DIR/corpus/$fuzzer" "$SEED_DIR" "$VYK_ROOT/tests/fuzz/audio-corpus" \
+    -jobs="$jobs" -workers="$jobs" -runs=$(((runs + jobs - 1) / jobs)) -close_fd_mask=2 -entropic_scale_per_exec_time=1 \
+    -dict="$VYK_ROOT/tests/fuzz/audio.dict" -max_len=8192 -timeout=10 \
+    -artifact_prefix="$FUZZ_DIR/artifacts/$fuzzer-" -print_final_stats=1) 2>&1 | tee "$output"
+
+# Each job's log ends with "Done N runs" when it ran all its executions without a fault.
+status=0
+total=0
+for job_log in "$FUZZ_DIR"/artifacts/fuzz-*.log; do
+    done_runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$job_log")
+    if [ -z "$done_runs" ]; then
+        log "$(basename "$job_log") stopped early:"
+        grep -E "^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)" "$job_log" >&2 || tail -n 20 "$job_log" >&2
+        status=1
+    else
+        total=$((total + done_runs))
+        grep -E "^(#[0-9]+ +DONE|stat::)" "$job_log" | sed "s/^/$(basename "$job_log" .log): /" >&2
+    fi
+done
+log "$total executions in all"
+
+# Our own checks write why they failed to stderr, which the jobs closed: replay each input
+# that stopped a job to show it.
+for artifact in "$FUZZ_DIR"/artifacts/"$fuzzer"-{crash,leak,timeout,oom}-*; do
+    [ -f "$artifact" ] || continue
+    log "Replaying $(basename "$artifact"):"
+    "$FUZZ_DIR/tests/fuzz/$fuzzer" "$artifact" 2>&1 | grep -E "audio fuzz:|ERROR|SUMMARY" >&2 || true
+done
 
 # Undefined behaviour stops the fuzzer in our code, but inside libsndfile it is only reported,
 # once per place: the library is not ours to mend, and the reader must survive it. List it.
-if grep -q "libsndfile.*runtime error" "$output"; then
+if grep -qs "libsndfile.*runtime error" "$FUZZ_DIR"/artifacts/fuzz-*.log; then
     log "Undefined behaviour inside libsndfile (reported, not fatal):"
-    grep -o "src/[^ ]*: runtime error: .*" "$output" | sort -u >&2
+    cat "$FUZZ_DIR"/artifacts/fuzz-*.log | grep -o "src/[^ ]*: runtime error: .*" | sort -u >&2
 fi
 exit "$status"

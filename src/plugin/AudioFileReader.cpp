@@ -264,7 +264,11 @@ int AudioFileReader::read (float* const* destination, int frames, juce::String& 
         return 0;
 
     auto* file = static_cast<SNDFILE*> (handle);
-    interleaved.resize (static_cast<std::size_t> (frames) * static_cast<std::size_t> (numChannels));
+    // Grown only: resizing to each request would clear the buffer again whenever a large
+    // read follows a small one.
+    const auto samples = static_cast<std::size_t> (frames) * static_cast<std::size_t> (numChannels);
+    if (interleaved.size() < samples)
+        interleaved.resize (samples);
     const auto got = sf_readf_float (file, interleaved.data(), frames);
 
     if (got < frames && sf_error (file) != SF_ERR_NO_ERROR)

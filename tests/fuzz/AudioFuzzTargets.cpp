@@ -15,9 +15,20 @@ using vykplugin::AudioFileReader;
 
 /** Work per input: frames times channels. A small file can describe hours of audio (a
     constant FLAC subframe of 65535 samples takes a few bytes) or a thousand channels; past
-    this much the decoder has shown what it does with the input. */
-constexpr std::int64_t sampleBudget = std::int64_t { 1 } << 20;
-constexpr int largestBlock = 8192;
+    this much (two FLAC blocks of 4096 stereo frames, three times the largest seed) the
+    decoder has shown what it does with the input, and more only slows the fuzzer down. It
+    also keeps every buffer below the size the address sanitizer maps afresh for each
+    allocation. */
+constexpr std::int64_t sampleBudget = std::int64_t { 1 } << 14;
+constexpr int largestBlock = 4096;
+
+/** The per-sample checks run on every decoded sample; coverage of their comparisons would
+    only tell the fuzzer how long the audio was, at a callback per sample. */
+#if defined(__clang__)
+ #define VYK_NO_COVERAGE __attribute__ ((no_sanitize ("coverage")))
+#else
+ #define VYK_NO_COVERAGE
+#endif
 
 /** Put into the buffers before each read: past the frames a read returns, it must still be
     there. */
@@ -55,6 +66,28 @@ bool isFixedPoint (const juce::String& format)
         if (format.contains (name))
             return true;
     return false;
+}
+
+/** The last frames of a channel's buffer, filled with the untouched pattern. */
+VYK_NO_COVERAGE float* blockAtEnd (std::vector<float>& buffer, int frames)
+{
+    auto* block = buffer.data() + (buffer.size() - static_cast<std::size_t> (frames));
+    std::fill (block, block + frames, untouched());
+    return block;
+}
+
+/** One channel's block after a read of request frames that returned got: nothing written past
+    got, and fixed-point samples within full scale. */
+VYK_NO_COVERAGE void checkBlock (const float* block, int got, int request, bool fixedPoint, const AudioFileReader& reader)
+{
+    for (int n = got; n < request; ++n)
+        if (! isUntouched (block[n]))
+            fail ("a read wrote past the frames it returned");
+    if (! fixedPoint)
+        return;
+    for (int n = 0; n < got; ++n)
+        if (! (std::abs (block[n]) <= 1.0f))
+            fail ("a fixed-point encoding gave a sample beyond full scale", reader.formatName());
 }
 
 /** Block sizes from a small generator: single frames, odd sizes and large blocks, so a
@@ -126,11 +159,7 @@ AudioReadOutcome readAndCheck (std::unique_ptr<AudioFileReader> reader, const ju
             return outcome;
         }
         for (int c = 0; c < channels; ++c)
-        {
-            auto* block = buffers[static_cast<std::size_t> (c)].data() + (blockLimit - request);
-            std::fill (block, block + request, untouched());
-            destination[static_cast<std::size_t> (c)] = block;
-        }
+            destination[static_cast<std::size_t> (c)] = blockAtEnd (buffers[static_cast<std::size_t> (c)], request);
 
         juce::String error;
         const int got = reader->read (destination.data(), request, error);
@@ -156,16 +185,7 @@ AudioReadOutcome readAndCheck (std::unique_ptr<AudioFileReader> reader, const ju
         }
 
         for (const auto* block : destination)
-        {
-            for (int n = 0; n < request; ++n)
-            {
-                const float x = block[n];
-                if (n >= got && ! isUntouched (x))
-                    fail ("a read wrote past the frames it returned");
-                if (n < got && fixedPoint && ! (std::abs (x) <= 1.0f))
-                    fail ("a fixed-point encoding gave a sample beyond full scale", reader->formatName());
-            }
-        }
+            checkBlock (block, got, request, fixedPoint, *reader);
         outcome.frames += got;
         samplesLeft -= static_cast<std::int64_t> (got) * channels;
         if (reader->framesRead() != outcome.frames)
