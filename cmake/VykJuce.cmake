@@ -1,11 +1,17 @@
 # vykjuce: the framework's modules compiled once into one static library. Products, tests
 # and tools link it instead of compiling the modules again.
-find_package(PkgConfig REQUIRED)
-
-# Debian's framework uses the system codec and image libraries without linking them.
-pkg_check_modules(VYK_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-
 add_library(vykjuce STATIC)
+
+# Debian's framework uses the system codec and image libraries without linking them. On
+# Windows they are the static builds of scripts/windows-third-party.sh (VykWindowsDeps).
+if(WIN32)
+    include(VykWindowsDeps)
+    set(vyk_codec_libraries vyk_windows_deps)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(VYK_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+    set(vyk_codec_libraries juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::VYK_CODECS)
+endif()
 
 target_link_libraries(vykjuce
     PRIVATE
@@ -17,8 +23,7 @@ target_link_libraries(vykjuce
         juce::juce_gui_basics
     PUBLIC
         juce::juce_recommended_config_flags
-        juce::pkgconfig_JUCE_IMG_LINUX_DEPS
-        PkgConfig::VYK_CODECS)
+        ${vyk_codec_libraries})
 
 target_compile_definitions(vykjuce
     PUBLIC

@@ -32,3 +32,13 @@ if(NOT vyk_selected_products STREQUAL "all")
         endif()
     endforeach()
 endif()
+
+# The shipped products of this build, one line each: target, product name, version.
+# scripts/package.sh and the Windows tests read it.
+get_property(vyk_shipped_targets GLOBAL PROPERTY VYK_PRODUCT_TARGETS)
+set(vyk_shipped_lines "")
+foreach(target IN LISTS vyk_shipped_targets)
+    get_target_property(product_name ${target} JUCE_PRODUCT_NAME)
+    string(APPEND vyk_shipped_lines "${target}\t${product_name}\t${PROJECT_VERSION}\n")
+endforeach()
+file(WRITE "${CMAKE_BINARY_DIR}/vyk-products.txt" "${vyk_shipped_lines}")

@@ -40,9 +40,13 @@ constexpr bool feedsSpectrum (ProductId id) noexcept { return id >= 11 && id <= 
 /** The cabinet product keeps a user impulse response in its state. */
 constexpr bool storesCabinet (ProductId id) noexcept { return id == 53; }
 
-/** Reverbs ring for a long time after the input stops, instruments release their voices. */
+/** Reverbs ring for a long time after the input stops, instruments release their voices.
+    The feedback echoes repeat for far longer than a reverb: at 2 s and feedback 0.95 an echo
+    is still at -6.7 dB after 30 s, so a host that stopped there would cut it off. */
 constexpr double tailLengthSeconds (ProductId id) noexcept
 {
+    if (id >= 36 && id <= 38)
+        return 300.0;
     if (id >= 31 && id <= 40)
         return 30.0;
     if (id >= 55)

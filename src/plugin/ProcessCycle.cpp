@@ -25,7 +25,7 @@ inline float cleanOutput (float x) noexcept
 }
 } // namespace
 
-void Processor::prepareToPlay (double newSampleRate, int)
+void Processor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     // A rate that is not a positive number is read as the engine reads it, so the smoothing
     // coefficient stays finite.
@@ -40,6 +40,11 @@ void Processor::prepareToPlay (double newSampleRate, int)
     dryDelayLeft.assign (length, 0.0f);
     dryDelayRight.assign (length, 0.0f);
     dryWriteIndex = 0;
+
+    // Runs longer than the host announced are taken in pieces of this size.
+    const auto runFrames = static_cast<std::size_t> (std::clamp (maximumBlockSize, 256, 8192));
+    for (auto* run : { &runLeft, &runRight, &runDryLeft, &runDryRight })
+        run->assign (runFrames, 0.0f);
 
     std::array<float, maxParameters> snapshot {};
     takeParameterSnapshot (snapshot);
@@ -102,7 +107,7 @@ void Processor::runFrames (EngineType& eng, FrameContext& context)
         if (context.instrument)
         {
             for (; context.nextEvent != context.endEvent && (*context.nextEvent).samplePosition <= n; ++context.nextEvent)
-                handleMidiEvent ((*context.nextEvent).getMessage());
+                handleMidiEvent (*context.nextEvent);
         }
 
         if (context.settling)
@@ -200,9 +205,12 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     FrameContext context { left, right, numFrames, instrument, settling, vyksuite::feedsSpectrum (productId),
                            wetTarget, count, snapshot.data(), midi.cbegin(), midi.cend() };
 
-    // The dynamics family's engine is called directly, so the compiler can inline its adapter;
-    // any other engine goes through the interface. Both run the very same frame loop.
-    if (dynamicsEngine != nullptr)
+    // When nothing moves in the block (no value on its way to a new target, the bypass
+    // crossfade at rest) the engine takes whole runs of frames; otherwise, frame by frame.
+    // The dynamics family's engine is called directly, so the compiler can inline its adapter.
+    if (blockPathEnabled && ! settling && wetMix == wetTarget && ! runLeft.empty())
+        runSettled (context);
+    else if (dynamicsEngine != nullptr)
         runFrames (*dynamicsEngine, context);
     else
         runFrames (*engine, context);
@@ -211,7 +219,7 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     // flush parameters) still reach the engine, in order: a note-off must never be lost.
     if (instrument)
         for (; context.nextEvent != context.endEvent; ++context.nextEvent)
-            handleMidiEvent ((*context.nextEvent).getMessage());
+            handleMidiEvent (*context.nextEvent);
 
     const float peakIn = context.peakIn;
     const float peakOut = context.peakOut;
@@ -225,46 +233,48 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     midi.clear();
 }
 
-void Processor::handleMidiEvent (const juce::MidiMessage& message)
+void Processor::handleMidiEvent (const juce::MidiMessageMetadata& event)
 {
-    // A malformed message can carry a note number above 127; it addresses no key.
-    const bool noteInRange = message.getNoteNumber() >= 0 && message.getNoteNumber() < 128;
+    // Read from the bytes: building a message object would copy a long SysEx event onto the
+    // heap, and a malformed event can carry a data byte above 127, which addresses no key.
+    // Only channel messages of three bytes matter here; everything else is ignored.
+    if (event.numBytes < 2)
+        return;
+    const int kind = event.data[0] & 0xf0;
+    const int first = event.data[1];
+    const int second = event.numBytes >= 3 ? event.data[2] : 0;
+    if (event.data[0] >= 0xf0 || first > 127 || second > 127)
+        return;
 
-    if (message.isNoteOn())
+    if (kind == 0x90 && second > 0)
     {
-        if (! noteInRange)
-            return;
-        const int note = message.getNoteNumber();
-        noteHeld[static_cast<size_t> (note)] = true;
-        noteSustained[static_cast<size_t> (note)] = false;
-        engine->noteOn (note, static_cast<float> (message.getVelocity()) / 127.0f);
+        noteHeld[static_cast<size_t> (first)] = true;
+        noteSustained[static_cast<size_t> (first)] = false;
+        engine->noteOn (first, static_cast<float> (second) / 127.0f);
     }
-    else if (message.isNoteOff (true))
+    else if (kind == 0x80 || kind == 0x90)
     {
-        if (! noteInRange)
-            return;
-        const int note = message.getNoteNumber();
-        noteHeld[static_cast<size_t> (note)] = false;
+        noteHeld[static_cast<size_t> (first)] = false;
         if (sustainPedal)
-            noteSustained[static_cast<size_t> (note)] = true;
+            noteSustained[static_cast<size_t> (first)] = true;
         else
-            engine->noteOff (note);
+            engine->noteOff (first);
     }
-    else if (message.isAllNotesOff() || message.isAllSoundOff())
+    else if (kind == 0xb0 && (first == 123 || first == 120))
     {
         engine->allNotesOff();
         noteHeld.fill (false);
         noteSustained.fill (false);
         sustainPedal = false;
     }
-    else if (message.isPitchWheel())
+    else if (kind == 0xe0 && event.numBytes >= 3)
     {
-        const auto value = static_cast<float> (message.getPitchWheelValue() - 8192);
+        const auto value = static_cast<float> ((first | (second << 7)) - 8192);
         engine->setPitchBend (value * (1.0f / 8192.0f) * 2.0f);
     }
-    else if (message.isController() && message.getControllerNumber() == 64)
+    else if (kind == 0xb0 && first == 64 && event.numBytes >= 3)
     {
-        sustainPedal = message.getControllerValue() > 63;
+        sustainPedal = second > 63;
         if (! sustainPedal)
         {
             for (int note = 0; note < 128; ++note)

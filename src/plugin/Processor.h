@@ -112,6 +112,10 @@ public:
 
     double getCurrentSampleRate() const { return sampleRate; }
 
+    /** Whether blocks in which nothing moves go through the block path (the default) or frame
+        by frame like every other block; tests and benchmarks compare the two. */
+    bool blockPathEnabled = true;
+
 private:
     static BusesProperties busesFor (ProductId id);
     /** What one block's frame loop needs to know, and the peaks it leaves. */
@@ -133,7 +137,13 @@ private:
     template <typename EngineType>
     void runFrames (EngineType& eng, FrameContext& context);
 
-    void handleMidiEvent (const juce::MidiMessage& message);
+    /** The block path: the same cycle for a block that starts with every smoothed value on
+        its target and the bypass crossfade at exactly 0 or 1, so nothing moves within it;
+        the engine gets whole runs of frames between MIDI events. */
+    void runSettled (FrameContext& context);
+    void runSettledFrames (FrameContext& context, int start, int frames, int latency);
+
+    void handleMidiEvent (const juce::MidiMessageMetadata& event);
     void takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const;
 
     std::unique_ptr<Engine> engine;
@@ -145,6 +155,9 @@ private:
     float wetMix = 1.0f;
     std::vector<float> dryDelayLeft, dryDelayRight;
     std::size_t dryWriteIndex = 0;
+    /** The block path's working buffers: the engine's samples and the dry ones, sized at
+        prepare-to-play. */
+    std::vector<float> runLeft, runRight, runDryLeft, runDryRight;
     std::array<bool, 128> noteHeld {};
     std::array<bool, 128> noteSustained {};
     bool sustainPedal = false;

@@ -120,7 +120,9 @@ TEST (Catalog, DynamicsFallbackForUnknownIds)
 
 TEST (Catalog, OtherFamiliesAnswerTheirFallbackRecords)
 {
-    const auto colour = describeProduct (53);
+    // Every id the dispatch sends to the colour family is a product of it: its fallback
+    // record is reached by asking its builder directly.
+    const auto colour = colourCatalog (31);
     EXPECT_STREQ (colour.name, "Unknown");
     EXPECT_STREQ (colour.description, "UNSUPPORTED");
     EXPECT_EQ (colour.panelColour, 0xFF414748u);
@@ -129,7 +131,9 @@ TEST (Catalog, OtherFamiliesAnswerTheirFallbackRecords)
     expectRow (colour.parameters[1], { "mix", "Mix", 0, 1, 1, "" });
     expectZeroFrom (colour, 2);
 
-    const auto time = describeProduct (40);
+    // Every id the dispatch sends to the time family is a product; its builder still
+    // answers the fallback for any other id.
+    const auto time = timeCatalog (49);
     EXPECT_STREQ (time.name, "Time / Space");
     EXPECT_STREQ (time.description, "Unsupported ID");
     EXPECT_EQ (time.panelColour, 0xFF9BADAFu);

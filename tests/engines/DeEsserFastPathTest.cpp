@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -83,4 +85,52 @@ TEST (DeEsserFastPath, BitIdenticalToTheLiteralArithmetic)
         EXPECT_GT (limited, 1000) << rate;
         EXPECT_GT (inKneeOrSlope, 1000) << rate;
     }
+}
+
+// The block kernel against the literal arithmetic and the per-frame path: runs of every size
+// with the settings held still for each run (as the processor hands them), over material that
+// visits every regime of the gain computer and the hostile frames above. Agreement within
+// 1e-6 per sample and 1e-4 dB in the reduction; the state carries between the two paths.
+TEST (DeEsserFastPath, BlockKernelAgreesWithTheLiteralArithmetic)
+{
+    float most = 0.0f, mostReduction = 0.0f;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int run : { 1, 7, 64, 512, 4096 })
+        {
+            std::vector<float> left, right;
+            vykreference::makeSpeechLikeMaterial (left, right, rate, 3.0, 21u);
+            left[1000] = std::numeric_limits<float>::quiet_NaN();
+            right[2000] = std::numeric_limits<float>::infinity();
+
+            vyksuite::DynamicsEngine engine (8);
+            vykreference::LiteralDeEsserEngine literal;
+            engine.prepare (rate);
+            literal.prepare (rate);
+
+            for (std::size_t start = 0; start < left.size(); start += static_cast<std::size_t> (run))
+            {
+                const int frames = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (run), left.size() - start));
+                const auto v = valuesAt (start, rate);
+                std::vector<float> l (left.begin() + static_cast<std::ptrdiff_t> (start), left.begin() + static_cast<std::ptrdiff_t> (start) + frames);
+                std::vector<float> r (right.begin() + static_cast<std::ptrdiff_t> (start), right.begin() + static_cast<std::ptrdiff_t> (start) + frames);
+                // Every third run goes frame by frame, so the two paths hand the state over.
+                if ((start / static_cast<std::size_t> (run)) % 3 == 2)
+                    for (int n = 0; n < frames; ++n)
+                        engine.process (&l[static_cast<std::size_t> (n)], &r[static_cast<std::size_t> (n)], v.data());
+                else
+                    engine.processBlock (l.data(), r.data(), frames, v.data());
+
+                for (int n = 0; n < frames; ++n)
+                {
+                    float rl = left[start + static_cast<std::size_t> (n)], rr = right[start + static_cast<std::size_t> (n)];
+                    literal.process (rl, rr, v.data());
+                    most = std::max ({ most, std::abs (l[static_cast<std::size_t> (n)] - rl), std::abs (r[static_cast<std::size_t> (n)] - rr) });
+                }
+                mostReduction = std::max (mostReduction, std::abs (engine.gainReductionDb() - literal.reduction));
+            }
+        }
+    EXPECT_LE (most, 1.0e-6f);
+    EXPECT_LE (mostReduction, 1.0e-4f);
+    std::printf ("block kernel: largest difference %.3g per sample, %.3g dB in the reduction\n", static_cast<double> (most),
+                 static_cast<double> (mostReduction));
 }

@@ -65,7 +65,8 @@ TEST (EngineModel, NonInstrumentFamiliesIgnoreNotesAndBend)
 
 TEST (EngineModel, NeutralAnswersOutsideTheirFamily)
 {
-    for (int id : { 21, 31, 55 })
+    // 22 rather than 21: the multitrack tape has a latency of its own.
+    for (int id : { 22, 31, 55 })
     {
         auto engine = makeEngine (id);
         engine->prepare (44100.0);

@@ -260,9 +260,10 @@ TEST (MeterPanel, AccentStripesMarkTheFirstFourSectionsOf39And57)
 
 TEST (MeterPanel, DarkPanelsTakeIvoryInk)
 {
-    const auto image = render ({ .product = 22 });
-    EXPECT_TRUE (colourAt (image, 100, 400, sectionFill (22)));
-    EXPECT_TRUE (showsText (image, { 57, 273, 276, 23 }, juce::Colour (0xfffffff0), 11.0f, "MASTER RECORD"));
+    // Product 23's panel, 0xFF383D42, is dark.
+    const auto image = render ({ .product = 23 });
+    EXPECT_TRUE (colourAt (image, 100, 400, sectionFill (23)));
+    EXPECT_TRUE (showsText (image, { 57, 273, 426, 23 }, juce::Colour (0xfffffff0), 11.0f, "CASSETTE CONDITION"));
 }
 
 TEST (MeterPanel, ClipKeepsTheFooterAndKeyboardBandClear)

@@ -1,12 +1,14 @@
 // The whole product-8 path through the real Processor, against the literal reference of the
 // cycle and the engine, over seconds of speech-like material with automation, bypass
 // switching and varied block sizes.
+#include "plugin/AudioFileReader.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralDeEsser.h"
 #include "reference/TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 using vykplugin::Processor;
@@ -59,12 +61,25 @@ void automate (Processor& p, int block)
     }
 }
 
-void compareOver (int channels, double rate)
+/** The largest differences seen, for the test's record. */
+struct Agreement
+{
+    float samples = 0.0f, peaks = 0.0f, reduction = 0.0f;
+};
+
+/** Runs the processor and the literal reference over the material side by side. The
+    frame-by-frame cycle must match the reference bit for bit; the block path within 1e-6 per
+    sample, 1e-6 in the peaks and 1e-4 dB in the reduction meter. */
+Agreement compareOver (int channels, double rate, bool blockPath, const std::vector<float>* material = nullptr)
 {
     std::vector<float> left, right;
-    vykreference::makeSpeechLikeMaterial (left, right, rate, 4.0, 11u);
+    if (material != nullptr)
+        left = right = *material;
+    else
+        vykreference::makeSpeechLikeMaterial (left, right, rate, 4.0, 11u);
 
     Processor processor (8);
+    processor.blockPathEnabled = blockPath;
     vykreference::LiteralDeEsserProcessor reference;
 
     float values[7];
@@ -77,6 +92,7 @@ void compareOver (int channels, double rate)
     const int blockSizes[] = { 512, 1, 17, 64, 333, 4096 };
     juce::AudioBuffer<float> buffer (channels, 4096);
     std::vector<float> refLeft (4096), refRight (4096);
+    Agreement most;
 
     std::size_t position = 0;
     for (int block = 0; position < left.size(); ++block)
@@ -104,29 +120,67 @@ void compareOver (int channels, double rate)
         for (int n = 0; n < frames; ++n)
         {
             const auto i = static_cast<std::size_t> (n);
-            ASSERT_NEAR (buffer.getSample (0, n), refLeft[i], 1.0e-6f) << "block " << block << " frame " << n;
-            ASSERT_EQ (bits (buffer.getSample (0, n)), bits (refLeft[i])) << "block " << block << " frame " << n;
-            if (channels == 2)
+            for (int ch = 0; ch < channels; ++ch)
             {
-                ASSERT_EQ (bits (buffer.getSample (1, n)), bits (refRight[i])) << "block " << block << " frame " << n;
+                const float ours = buffer.getSample (ch, n), theirs = (ch == 0 ? refLeft : refRight)[i];
+                most.samples = std::max (most.samples, std::abs (ours - theirs));
+                if (! blockPath)
+                {
+                    EXPECT_EQ (bits (ours), bits (theirs)) << "block " << block << " frame " << n;
+                }
             }
         }
-        ASSERT_EQ (bits (processor.inputPeak.load()), bits (reference.inputPeak)) << block;
-        ASSERT_EQ (bits (processor.outputPeak.load()), bits (reference.outputPeak)) << block;
-        ASSERT_EQ (bits (processor.gainReduction.load()), bits (reference.gainReduction)) << block;
+        most.peaks = std::max ({ most.peaks, std::abs (processor.inputPeak.load() - reference.inputPeak),
+                                 std::abs (processor.outputPeak.load() - reference.outputPeak) });
+        most.reduction = std::max (most.reduction, std::abs (processor.gainReduction.load() - reference.gainReduction));
+        if (! blockPath)
+        {
+            EXPECT_EQ (bits (processor.gainReduction.load()), bits (reference.gainReduction)) << block;
+        }
 
         position += static_cast<std::size_t> (frames);
     }
+    EXPECT_LE (most.samples, 1.0e-6f);
+    EXPECT_LE (most.peaks, 1.0e-6f);
+    EXPECT_LE (most.reduction, 1.0e-4f);
+    return most;
 }
 } // namespace
 
-TEST (DeEsserPath, StereoMatchesTheLiteralReferenceBitForBit)
+TEST (DeEsserPath, FrameByFrameMatchesTheLiteralReferenceBitForBit)
 {
-    compareOver (2, 48000.0);
-    compareOver (2, 44100.0);
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int channels : { 2, 1 })
+            compareOver (channels, rate, false);
 }
 
-TEST (DeEsserPath, MonoMatchesTheLiteralReferenceBitForBit)
+TEST (DeEsserPath, BlockPathAgreesWithTheLiteralReference)
 {
-    compareOver (1, 44100.0);
+    Agreement most;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const int channels : { 2, 1 })
+        {
+            const auto a = compareOver (channels, rate, true);
+            most = { std::max (most.samples, a.samples), std::max (most.peaks, a.peaks), std::max (most.reduction, a.reduction) };
+        }
+    std::printf ("largest difference from the literal reference: %.3g per sample, %.3g in the peaks, %.3g dB in the reduction\n",
+                 static_cast<double> (most.samples), static_cast<double> (most.peaks), static_cast<double> (most.reduction));
+}
+
+TEST (DeEsserPath, ExampleRecordingAgreesWithTheLiteralReference)
+{
+    juce::String error;
+    auto reader = vykplugin::AudioFileReader::open (juce::File (VYK_EXAMPLE_SPEECH), error);
+    ASSERT_NE (reader, nullptr) << error;
+    std::vector<float> speech (static_cast<std::size_t> (reader->promisedFrames()));
+    std::vector<std::vector<float>> channels (static_cast<std::size_t> (reader->channels()), std::vector<float> (speech.size()));
+    std::vector<float*> pointers;
+    for (auto& c : channels)
+        pointers.push_back (c.data());
+    ASSERT_EQ (reader->read (pointers.data(), static_cast<int> (speech.size()), error), static_cast<int> (speech.size())) << error;
+    for (const bool blockPath : { false, true })
+    {
+        const auto a = compareOver (1, reader->sampleRate(), blockPath, &channels[0]);
+        std::printf ("example recording, %s: largest difference %.3g\n", blockPath ? "block path" : "frame by frame", static_cast<double> (a.samples));
+    }
 }

@@ -1,6 +1,8 @@
 // The literal cycle that every family's tests wrap around their literal engines must itself
-// be the processor's cycle: around the real engine it gives the Processor's output, peaks
-// and reduction bit for bit, with automation, bypass switching, mono and odd block sizes.
+// be the processor's cycle: around the real engine it gives the output, peaks and reduction
+// of the Processor's frame-by-frame cycle bit for bit, with automation, bypass switching,
+// mono and odd block sizes. (The block path is held to the frame-by-frame cycle by
+// BlockPathTest.)
 #include "engines/dynamics/DynamicsEngine.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralCycle.h"
@@ -34,6 +36,7 @@ TEST (LiteralCycle, IsTheProcessorsCycleAroundTheRealEngine)
         vykreference::makeSpeechLikeMaterial (left, right, 44100.0, 2.0, 5u);
 
         Processor processor (8);
+        processor.blockPathEnabled = false;
         float defaults[32] {}, values[32] {};
         for (int i = 0; i < processor.descriptor.parameterCount; ++i)
             defaults[i] = processor.descriptor.parameters[i].defaultValue;

@@ -8,11 +8,20 @@ namespace vyktools
 {
 juce::String catalogProductList()
 {
-    juce::StringArray ids;
+    // Runs of consecutive ids read as "2 to 62".
+    juce::StringArray runs;
     for (int id = vyksuite::firstCatalogId; id <= vyksuite::lastCatalogId; ++id)
-        if (vyksuite::isCatalogProduct (id))
-            ids.add (juce::String (id));
-    return ids.joinIntoString (", ");
+    {
+        if (! vyksuite::isCatalogProduct (id))
+            continue;
+        int last = id;
+        while (last + 1 <= vyksuite::lastCatalogId && vyksuite::isCatalogProduct (last + 1))
+            ++last;
+        runs.add (last == id ? juce::String (id) : last == id + 1 ? juce::String (id) + ", " + juce::String (last)
+                                                                   : juce::String (id) + " to " + juce::String (last));
+        id = last;
+    }
+    return runs.joinIntoString (", ");
 }
 
 std::optional<int> parseProductId (const juce::String& text, bool anyCatalogId, juce::String& error)

@@ -6,7 +6,7 @@
 
 namespace vyktools
 {
-/** The ids of the catalog's products, "8, 9, 10" and so on. */
+/** The ids of the catalog's products, with runs shown as "2 to 62". */
 juce::String catalogProductList();
 
 /** Reads a --product value: a whole number naming a product of the catalog, or (with

@@ -23,7 +23,9 @@ void BiquadSection::update (FilterType newType, double newFrequency, double newQ
     const double w0 = 6.283185307179586 * f / newSampleRate;
     const double s = std::sin (w0);
     const double c = std::cos (w0);
-    const double A = std::pow (10.0, newGainDb / 40.0);
+    // The gain only shapes bells and shelves; the pass responses skip its power.
+    const bool usesGain = newType == peak || newType == lowShelf || newType == highShelf;
+    const double A = usesGain ? std::pow (10.0, newGainDb / 40.0) : 1.0;
     const double alpha = s / (2.0 * qc);
 
     double rb0, rb1, rb2, ra0, ra1, ra2;

@@ -68,28 +68,32 @@ inline float cachedDeEsserReduction (DeEsserCache& cache, float envelope, float 
     return deEsserReduction (envelope, thresholdDb, rangeDb);
 }
 
-inline DynamicsEngine::Wet DynamicsEngine::processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept
+inline void DynamicsEngine::designDeEsser (const float* p, bool parametersChanged) noexcept
 {
-    const float frequency = p[0];
-    const float threshold = p[1];
-    const float range = p[2];
-    const float listen = p[3];
-    const float width = p[4];
-    const float release = p[5];
-    const float mix = p[6];
-
-    auto& band = filters[0];
-    auto& cache = deEsserCache;
-
     // Designs and coefficients only change with the parameters (or a prepare, which marks
     // the parameters as changed).
     if (parametersChanged)
     {
+        const float frequency = p[0], width = p[4], release = p[5];
+        auto& band = filters[0];
+        auto& cache = deEsserCache;
         band.left.update (bandPass, frequency, width, 0.0, sampleRate);
         band.right.update (bandPass, frequency, width, 0.0, sampleRate);
         cache.attackCoefficient = static_cast<float> (cache.attack.get (deesser::attackMs, sampleRate));
         cache.releaseCoefficient = static_cast<float> (cache.release.get (release, sampleRate));
     }
+}
+
+inline DynamicsEngine::Wet DynamicsEngine::processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept
+{
+    const float threshold = p[1];
+    const float range = p[2];
+    const float listen = p[3];
+    const float mix = p[6];
+
+    auto& band = filters[0];
+    auto& cache = deEsserCache;
+    designDeEsser (p, parametersChanged);
 
     const float bL = static_cast<float> (band.left.processSample (static_cast<double> (xL)));
     const float bR = static_cast<float> (band.right.processSample (static_cast<double> (xR)));

@@ -1,6 +1,8 @@
 #include "DynamicsEngine.h"
 
 #include "DeEsser.h"
+#include "FilterDesign.h"
+#include "StereoSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,20 +36,29 @@ void DynamicsEngine::resetState() noexcept
     reductionDb = 0.0f;
     feedbackPeak = 0.0f;
     bandGains.fill (0.0f);
+    ringWrite = 0;
     intakeValid = false;
     deEsserCache.reset();
 }
 
 void DynamicsEngine::prepare (double newSampleRate)
 {
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? newSampleRate : 44100.0;
+    // The upper bound keeps every rate-sized count (the limiter's ring, the gate's hold)
+    // bounded and within an int.
+    sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 8000.0) ? std::min (newSampleRate, 384000.0) : 44100.0;
     resetState();
 
-    // The look-ahead delay line arrives with the limiter; until then no product delays.
-    maxLookaheadSamples = 0;
-    lookaheadRing.clear();
-    peakTree.clear();
-    peakTreeLeaves = 1;
+    if (productId == 9)
+    {
+        prepareLookahead();
+    }
+    else
+    {
+        maxLookaheadSamples = 0;
+        lookaheadRing.clear();
+        peakTree.clear();
+        peakTreeLeaves = 1;
+    }
 }
 
 float DynamicsEngine::bandGainDb (int band) const noexcept
@@ -62,6 +73,31 @@ void DynamicsEngine::filterStereo (int slot, FilterType type, double frequency, 
     pair.right.update (type, frequency, q, gainDb, sampleRate);
     left = static_cast<float> (pair.left.processSample (static_cast<double> (left)));
     right = static_cast<float> (pair.right.processSample (static_cast<double> (right)));
+}
+
+void DynamicsEngine::designSlot (int slot, FilterType type, double frequency, double q, double gainDb) noexcept
+{
+    auto& pair = filters[static_cast<std::size_t> (slot)];
+    pair.left.update (type, frequency, q, gainDb, sampleRate);
+    copyDesign (pair.right, pair.left);
+}
+
+void DynamicsEngine::runChain (int first, int count, float& left, float& right) noexcept
+{
+    Double2 x { static_cast<double> (left), static_cast<double> (right) };
+    for (int slot = first; slot < first + count; ++slot)
+        x = throughFloat (runSlotPair (filters[static_cast<std::size_t> (slot)], x));
+    left = static_cast<float> (x[0]);
+    right = static_cast<float> (x[1]);
+
+    if (left - left + (right - right) != 0.0f)
+    {
+        for (int slot = first; slot < first + count; ++slot)
+        {
+            filters[static_cast<std::size_t> (slot)].left.clearIfNotFinite();
+            filters[static_cast<std::size_t> (slot)].right.clearIfNotFinite();
+        }
+    }
 }
 
 namespace
@@ -106,13 +142,31 @@ void DynamicsEngine::takeParameters (const float* values) noexcept
     intakeValid = true;
 }
 
-void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
+bool DynamicsEngine::takeChangedParameters (const float* values) noexcept
 {
     // Values that are bit for bit those of the previous frame clamp to the same result.
-    const bool parametersChanged = ! intakeValid || intakeFromDefaults != (values == nullptr)
-                                   || (values != nullptr && ! sameBits (values, rawParameters.data(), std::min (descriptor.parameterCount, ProductDescriptor::maxParameters)));
-    if (parametersChanged)
+    const bool changed = ! intakeValid || intakeFromDefaults != (values == nullptr)
+                         || (values != nullptr && ! sameBits (values, rawParameters.data(), std::min (descriptor.parameterCount, ProductDescriptor::maxParameters)));
+    if (changed)
         takeParameters (values);
+    return changed;
+}
+
+void DynamicsEngine::processBlock (float* left, float* right, int frames, const float* values) noexcept
+{
+    if (productId != 8)
+    {
+        for (int n = 0; n < frames; ++n)
+            process (left + n, right + n, values);
+        return;
+    }
+    if (frames > 0)
+        processDeEsserBlock (left, right, frames, takeChangedParameters (values));
+}
+
+void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
+{
+    const bool parametersChanged = takeChangedParameters (values);
     const float* p = parameters.data();
 
     // Input sanitising: the sanitised samples are the frame's dry signal.
@@ -120,10 +174,29 @@ void DynamicsEngine::process (float* left, float* right, const float* values) no
     const float xR = std::isfinite (*right) ? *right : 0.0f;
 
     Wet wet { xL, xR, 1.0f, 0.0f };
+    const bool changed = parametersChanged;  // the shorter name, for the table below
 
     switch (productId)
     {
+        case 2: wet = processFeedbackCompressor (p, changed, xL, xR); break;
+        case 3: wet = processBusCompressor (p, changed, xL, xR); break;
+        case 4: wet = processVariableMu (p, changed, xL, xR); break;
+        case 5: wet = processParallelCrusher (p, changed, xL, xR); break;
+        case 6: wet = processTransientShaper (p, changed, xL, xR); break;
+        case 7: wet = processGate (p, changed, xL, xR); break;
         case 8: wet = processDeEsser (p, parametersChanged, xL, xR); break;
+        case 9: processLimiter (p, changed, xL, xR, *left, *right); return;
+        case 10: wet = processThreeBandCompressor (p, changed, xL, xR); break;
+        case 11: wet = processPassiveCurves (p, changed, xL, xR); break;
+        case 12: wet = processChannelEqualiser (p, changed, xL, xR); break;
+        case 13: wet = processHighShelf (p, changed, xL, xR); break;
+        case 14: wet = processBassFoundation (p, changed, xL, xR); break;
+        case 15: wet = processSixBands (p, changed, xL, xR); break;
+        case 16: wet = processGraphicEqualiser (p, changed, xL, xR); break;
+        case 17: wet = processDynamicBells (p, changed, xL, xR); break;
+        case 18: wet = processMidSideShelves (p, changed, xL, xR); break;
+        case 19: wet = processLadder (p, changed, xL, xR); break;
+        case 20: wet = processVowelFilter (p, changed, xL, xR); break;
         default: break;
     }
 

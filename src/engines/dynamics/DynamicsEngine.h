@@ -3,6 +3,7 @@
 #include "../../catalog/Catalog.h"
 #include "BiquadSection.h"
 #include "DeEsserCache.h"
+#include "DerivedValues.h"
 
 #include <array>
 #include <cstdint>
@@ -20,13 +21,18 @@ public:
 
     explicit DynamicsEngine (ProductId id);
 
-    /** Adopts the sample rate (44100 for one that is not finite or below 8000) and resets
-        all processing state. */
+    /** Adopts the sample rate (44100 for one that is not finite or below 8000, at most
+        384000) and resets all processing state. The look-ahead limiter allocates its delay
+        line here, and only here. */
     void prepare (double newSampleRate);
 
     /** Processes one stereo frame in place. values holds the parameter values in catalog
         order (null: every parameter at its default). */
     void process (float* left, float* right, const float* values) noexcept;
+
+    /** Processes a run of frames with the same values: the de-esser through its block kernel,
+        the other products frame by frame. */
+    void processBlock (float* left, float* right, int frames, const float* values) noexcept;
 
     /** Band meter value; the band is clamped to 0..3. */
     float bandGainDb (int band) const noexcept;
@@ -34,6 +40,9 @@ public:
     float gainReductionDb() const noexcept { return reductionDb; }
 
     double getSampleRate() const noexcept { return sampleRate; }
+
+    /** A filter slot as last designed: the equalisers' response curves read it. */
+    const FilterSlot& filterSlot (int slot) const noexcept { return filters[static_cast<std::size_t> (slot & (numSlots - 1))]; }
     ProductId getProductId() const noexcept { return productId; }
 
     /** Runs a stereo frame through both sections of a filter slot, designed with the given
@@ -52,6 +61,56 @@ private:
     void resetState() noexcept;
     void takeParameters (const float* values) noexcept;
     Wet processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept;
+    void designDeEsser (const float* p, bool parametersChanged) noexcept;
+    void processDeEsserBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
+    /** Takes the values unless they are bit for bit those of the previous frame; says whether
+        they changed. */
+    bool takeChangedParameters (const float* values) noexcept;
+
+    // Each product's algorithm: p holds the clamped parameters, changed says whether they
+    // differ from the previous frame's (or a prepare came between), xL and xR are the
+    // sanitised dry samples.
+
+    // Compressors (Compressors.cpp).
+    Wet processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processVariableMu (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept;
+
+    // Transient shaper and gate (TransientAndGate.cpp).
+    Wet processTransientShaper (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processGate (const float* p, bool changed, float xL, float xR) noexcept;
+
+    // Look-ahead limiter (LookaheadLimiter.cpp): mixes against its delayed dry signal,
+    // writes the output and sets the meter itself.
+    void prepareLookahead();
+    void processLimiter (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept;
+
+    // Multiband dynamics (Multiband.cpp).
+    Wet processThreeBandCompressor (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept;
+
+    // Equalisers (Equalisers.cpp).
+    Wet processPassiveCurves (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processChannelEqualiser (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processHighShelf (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processBassFoundation (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processSixBands (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processGraphicEqualiser (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processMidSideShelves (const float* p, bool changed, float xL, float xR) noexcept;
+
+    // Ladder and formant filters (LadderFilter.cpp, FormantFilter.cpp).
+    Wet processLadder (const float* p, bool changed, float xL, float xR) noexcept;
+    Wet processVowelFilter (const float* p, bool changed, float xL, float xR) noexcept;
+
+    /** Designs both sections of a slot alike (the right one copies the left's design). */
+    void designSlot (int slot, FilterType type, double frequency, double q, double gainDb) noexcept;
+
+    /** Runs a stereo pair through count slots from first on, as designed, converting to
+        float between them. A state that overflowed shows in the chain's output within the
+        frame; only then are the chain's sections checked, and those no longer finite start
+        again from rest. */
+    void runChain (int first, int count, float& left, float& right) noexcept;
 
     // The record, in this order: identity, rate, the per-product state of the family.
     ProductId productId;
@@ -84,5 +143,15 @@ private:
     bool intakeFromDefaults = false;
 
     DeEsserCache deEsserCache;
+
+    // What the other products derive from their parameters (DerivedValues.h), and the
+    // limiter's write position in its ring (frameCounter modulo the ring's size).
+    CompressorValues compressorValues;
+    EnvelopeShaperValues shaperValues;
+    LimiterValues limiterValues;
+    MultibandValues multibandValues;
+    FilterValues filterValues;
+    LadderValues ladderValues;
+    std::size_t ringWrite = 0;
 };
 } // namespace vyksuite

@@ -31,10 +31,32 @@ inline float envelopeStep (float state, float target, double coefficient) noexce
     return state - static_cast<float> (coefficient) * (target - state);
 }
 
-/** One envelope step with a time constant in milliseconds, then the denormal flush. */
+/** The coefficient of a time constant as the float step uses it. */
+inline float stepCoefficient (float timeMs, double sampleRate) noexcept
+{
+    return static_cast<float> (envelopeCoefficient (timeMs, sampleRate));
+}
+
+/** One step towards the target with a float coefficient. In float the plain update stalls
+    a little short of its target; once a step no longer moves the state, the target is
+    taken, so a settled smoother sits exactly on it. */
+inline float settlingStep (float state, float target, float coefficient) noexcept
+{
+    const float next = state - coefficient * (target - state);
+    return next == state ? target : next;
+}
+
+/** A detector step: the settling step, then the denormal flush. */
+inline void detectorStep (float& state, float target, float coefficient) noexcept
+{
+    state = flushDenormal (settlingStep (state, target, coefficient));
+}
+
+/** One envelope step with a time constant in milliseconds (settling on its target), then
+    the denormal flush. */
 inline void smoothingStep (float& state, float target, float timeMs, double sampleRate) noexcept
 {
-    state = flushDenormal (envelopeStep (state, target, envelopeCoefficient (timeMs, sampleRate)));
+    detectorStep (state, target, stepCoefficient (timeMs, sampleRate));
 }
 
 /** Remembers the coefficient of the last time constant and sample rate, so a detector whose

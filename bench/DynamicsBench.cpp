@@ -1,0 +1,129 @@
+// Every product of the dynamics family inside the whole processing cycle (the real
+// Processor, as a host drives it), at block 512 and 48 kHz over the example speech, with the
+// literal reference of the cycle and the product's arithmetic beside it. Prints ns per
+// stereo frame and the speed as a multiple of real time at 48 kHz.
+//
+//   vyk_dynamics_bench --benchmark_filter='cycle/9'     one product
+#include "plugin/Processor.h"
+#include "reference/LiteralCycle.h"
+#include "reference/LiteralDynamics.h"
+#include "reference/TestSignals.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+/** The example recording at 48 kHz on both channels (linear interpolation is good enough
+    for timing); synthetic speech if the file cannot be read. */
+const std::vector<float>& speech()
+{
+    static const std::vector<float> samples = [] {
+        std::vector<float> out;
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (VYK_EXAMPLE_SPEECH)));
+        if (reader == nullptr)
+        {
+            std::vector<float> right;
+            vykreference::makeSpeechLikeMaterial (out, right, rate, 10.0, 3u);
+            return out;
+        }
+        juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+        const double step = reader->sampleRate / rate;
+        const auto frames = static_cast<std::size_t> (audio.getNumSamples() / step);
+        out.resize (frames);
+        for (std::size_t n = 0; n < frames; ++n)
+        {
+            const double position = static_cast<double> (n) * step;
+            const int i = static_cast<int> (position);
+            const auto fraction = static_cast<float> (position - i);
+            const int next = std::min (i + 1, audio.getNumSamples() - 1);
+            out[n] = audio.getSample (0, i) + (audio.getSample (0, next) - audio.getSample (0, i)) * fraction;
+        }
+        return out;
+    }();
+    return samples;
+}
+
+void addCounters (benchmark::State& state)
+{
+    const auto frames = static_cast<double> (blockSize);
+    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void cycle (benchmark::State& state)
+{
+    const int id = static_cast<int> (state.range (0));
+    const auto& input = speech();
+
+    vykplugin::Processor p (id);
+    p.setPlayConfigDetails (2, 2, rate, blockSize);
+    p.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    std::size_t position = 0;
+    // The copy into the host buffer is timed too; it costs both contenders the same.
+    for (auto _ : state)
+    {
+        if (position + blockSize > input.size())
+            position = 0;
+        buffer.copyFrom (0, 0, input.data() + position, blockSize);
+        buffer.copyFrom (1, 0, input.data() + position, blockSize);
+        position += blockSize;
+
+        p.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    addCounters (state);
+    state.SetLabel (p.descriptor.name);
+}
+
+void literalCycle (benchmark::State& state)
+{
+    const int id = static_cast<int> (state.range (0));
+    const auto& input = speech();
+
+    const auto d = vyksuite::dynamicsCatalog (id);
+    float defaults[32] {};
+    for (int i = 0; i < d.parameterCount; ++i)
+        defaults[i] = d.parameters[i].defaultValue;
+    vykreference::LiteralCycle<vykreference::LiteralDynamicsEngine> p (d.parameterCount, defaults, false, id);
+    p.prepare (rate, defaults, false);
+    std::vector<float> left (blockSize), right (blockSize);
+
+    std::size_t position = 0;
+    for (auto _ : state)
+    {
+        if (position + blockSize > input.size())
+            position = 0;
+        std::copy_n (input.data() + position, blockSize, left.data());
+        std::copy_n (input.data() + position, blockSize, right.data());
+        position += blockSize;
+
+        p.processBlock (left.data(), right.data(), blockSize, defaults, false);
+        benchmark::DoNotOptimize (left.data());
+    }
+    addCounters (state);
+    state.SetLabel (d.name);
+}
+} // namespace
+
+BENCHMARK (cycle)->DenseRange (0, 20);
+BENCHMARK (literalCycle)->DenseRange (2, 20);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

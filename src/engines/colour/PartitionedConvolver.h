@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Fft.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace vyksuite::colour
+{
+/** Convolution of a stereo signal with one impulse response of up to 2048 taps, without
+    latency, equal to the direct form Σ h[j]·x[n−j] up to double-precision rounding.
+
+    Both channels travel together as one complex signal (left real, right imaginary): the
+    impulse is real, so the product of spectra keeps them apart. The first 32 taps are summed
+    directly every frame; taps 32 to 255 and 256 to 2047 run as two uniformly partitioned
+    overlap-save convolutions with blocks of 32 and 256 frames. A level's block only needs
+    input that is at least one block old, so it is computed at the end of the previous block
+    and read out frame by frame. Nothing allocates after construction. */
+class PartitionedConvolver
+{
+public:
+    static constexpr int maxTaps = 2048;
+    static constexpr int headLength = 32;
+
+    PartitionedConvolver();
+
+    /** Takes the first min(count, 2048) taps and clears the history. */
+    void setImpulse (const float* taps, int count);
+
+    /** Clears the history: the signal before this frame was silence. */
+    void reset() noexcept;
+
+    /** Adds one frame and returns both channels' convolution at this frame. */
+    void process (float left, float right, double& outLeft, double& outRight) noexcept;
+
+private:
+    /** One uniformly partitioned overlap-save convolution of the taps from blockSize on. */
+    struct Level
+    {
+        explicit Level (int block, int maxPartitions);
+
+        void setTaps (const float* taps, int count, int first);
+        void reset() noexcept;
+        void runBlock() noexcept;
+
+        int blockSize;
+        int partitions = 0;
+        int position = 0;  ///< frame within the current block
+        int newest = 0;    ///< delay-line slot of the newest input spectrum
+        Fft fft;
+        std::vector<double> inputRe, inputIm;      ///< the last two blocks of input, 2B each
+        std::vector<double> filterRe, filterIm;    ///< partition spectra, P × 2B, scaled by 1/2B
+        std::vector<double> spectraRe, spectraIm;  ///< input spectra, P × 2B, a ring
+        std::vector<double> sumRe, sumIm;          ///< the accumulated product, 2B
+        std::vector<double> outputRe, outputIm;    ///< this block's output, B
+    };
+
+    int headTaps = 0;
+    std::array<double, headLength> head {};                ///< the first taps, reversed
+    std::array<double, 4 * headLength> headHistory {};     ///< interleaved pairs, written twice
+    int headPosition = 0;
+    std::array<Level, 2> levels;
+};
+} // namespace vyksuite::colour

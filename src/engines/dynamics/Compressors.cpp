@@ -1,0 +1,271 @@
+// The four compressors: a feedback design (2), a linked bus compressor with a side-chain
+// high-pass (3), a variable-mu compressor with a twice-oversampled tanh stage (4) and a
+// parallel saturating crusher (5).
+#include "DynamicsEngine.h"
+#include "Envelope.h"
+#include "FilterDesign.h"
+#include "GainComputer.h"
+#include "NonFinite.h"
+#include "PairedTanh.h"
+#include "Saturation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+namespace
+{
+/** The feedback compressor's gain at its 72 dB limit. */
+const float fullFeedbackReductionGain = std::pow (10.0f, -3.6f);
+
+// Distance in dB kept between a level bound and the level where a gain computer leaves
+// its flat part: far above the rounding of the level computation, so an envelope beyond
+// the bound gives the flat part's result exactly, without its logarithm and power.
+constexpr double boundMarginDb = 0.01;
+
+/** The envelope at or below which the level lies surely below levelDb. */
+inline float envelopeSurelyBelow (double levelDb) noexcept
+{
+    return static_cast<float> (std::pow (10.0, (levelDb - boundMarginDb) / 20.0));
+}
+
+/** The envelope at or above which the level lies surely above levelDb. */
+inline float envelopeSurelyAbove (double levelDb) noexcept
+{
+    return static_cast<float> (std::pow (10.0, (levelDb + boundMarginDb) / 20.0));
+}
+
+/** 20 log10 (max (e, 1e-12)) through the double logarithm, and 10^(0.05 d) through the
+    double exponential, for the variable-mu stage: within a unit in the last place of the
+    float functions (log10f, which glibc computes through logf, and powf) at about half
+    their cost. Its output is bounded by the tanh stage, so such a unit stays far below
+    1e-6 there; the other products keep the float functions. */
+inline float quickLevelDb (float envelope) noexcept
+{
+    return static_cast<float> (8.685889638065035 * std::log (static_cast<double> (std::max (envelope, 1.0e-12f))));
+}
+
+inline float quickDbToGain (float db) noexcept
+{
+    return static_cast<float> (std::exp (0.11512925464970229 * static_cast<double> (db)));
+}
+
+/** stepCoefficient for the variable-mu recovery, which moves with the programme level on
+    every frame: at least 60 ms at 8 kHz or more, so |a| <= 1/480 in expm1 (a), where four
+    terms of its series agree with it to 2e-13, far below the float the step uses. */
+inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
+{
+    const double a = -1.0 / ((static_cast<double> (timeMs) * sampleRate) * 0.001);
+    return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
+}
+} // namespace
+
+DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float ratio = p[3], colour = p[5], mix = p[6];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        v.inputGain = dbToGain (p[0]);
+        v.attack = stepCoefficient (p[1], sampleRate);
+        v.release = stepCoefficient (p[2], sampleRate);
+        v.outputGain = dbToGain (p[4]);
+        v.quietBound = envelopeSurelyBelow (-18.0);
+        v.fullBound = envelopeSurelyAbove (-18.0 + 72.0 / (static_cast<double> (ratio) - 1.0));
+    }
+
+    const float uL = v.inputGain * xL;
+    const float uR = v.inputGain * xR;
+
+    // The detector follows the previous frame's compressed peak: with the detector after
+    // the gain, a slope of ratio - 1 gives the static ratio.
+    float& e = envelopes[0];
+    detectorStep (e, feedbackPeak, e >= feedbackPeak ? v.release : v.attack);
+
+    // Exact float arithmetic here: with fast attacks the feedback loop can sit in a limit
+    // cycle, where the last bit of the level decides the next attack or release.
+    float reduction = 0.0f, gain = 1.0f;
+    if (e >= v.fullBound)
+    {
+        reduction = 72.0f;
+        gain = fullFeedbackReductionGain;
+    }
+    else if (! (e <= v.quietBound))
+    {
+        const float y = (-18.0f - levelDb (e)) * (ratio - 1.0f);
+        if (y < -72.0f)
+        {
+            reduction = 72.0f;
+            gain = fullFeedbackReductionGain;
+        }
+        else if (y < 0.0f)
+        {
+            reduction = -y;
+            gain = std::pow (10.0f, 0.05f * y);
+        }
+    }
+
+    const float cL = uL * gain;
+    const float cR = uR * gain;
+    feedbackPeak = std::max (std::abs (cL), std::abs (cR));
+
+    const float bL = cL + (saturate (cL, 1.8f) - cL) * colour;
+    const float bR = cR + (saturate (cR, 1.8f) - cR) * colour;
+
+    // An overflowing drive would hold the detector at infinity for good.
+    restartIfNotFinite (e, 0.0f);
+    restartIfNotFinite (feedbackPeak, 0.0f);
+
+    return { bL * v.outputGain, bR * v.outputGain, 0.01f * mix, reduction };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float threshold = p[0], ratio = p[1], knee = p[5], mix = p[7];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        v.attack = stepCoefficient (p[2], sampleRate);
+        v.release = stepCoefficient (p[3], sampleRate);
+        v.outputGain = dbToGain (p[6]);
+        v.quietBound = envelopeSurelyBelow (static_cast<double> (threshold) - 0.5 * std::max (static_cast<double> (knee), 0.0));
+        designSlot (12, highPass, p[4], 0.707, 0.0);
+    }
+
+    // The side chain alone is high-passed; the audio keeps its full bandwidth.
+    float hL = xL, hR = xR;
+    runChain (12, 1, hL, hR);
+
+    const float d = std::max (std::abs (hL), std::abs (hR));
+    float& e = envelopes[0];
+    detectorStep (e, d, e >= d ? v.release : v.attack);
+
+    // Below the knee: no reduction, a gain of exactly 1.
+    float reduction = 0.0f, gain = 1.0f;
+    if (! (e <= v.quietBound))
+    {
+        reduction = softKneeReduction (levelDb (e) - threshold, 1.0f - 1.0f / ratio, knee);
+        gain = std::pow (10.0f, -0.05f * reduction);
+    }
+
+    restartIfNotFinite (e, 0.0f);
+
+    return { xL * gain * v.outputGain, xR * gain * v.outputGain, 0.01f * mix, reduction };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float threshold = p[1], recovery = p[2], warmth = p[5], mix = p[7];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        const float drive = dbToGain (p[0]);
+        const float balance = std::pow (10.0f, 0.05f * 0.5f * p[3]);  // half the balance per side
+        v.leftDrive = balance * drive;
+        v.rightDrive = drive / balance;
+        v.attack = stepCoefficient (p[4], sampleRate);
+        v.release = stepCoefficient (recovery, sampleRate);
+        v.slowRise = stepCoefficient (100.0f, sampleRate);
+        v.slowFall = stepCoefficient (3.0f * recovery, sampleRate);
+        v.outputGain = dbToGain (p[6]);
+    }
+
+    const float uL = v.leftDrive * xL;
+    const float uR = v.rightDrive * xR;
+
+    // Mean square, its root, and the slow programme level that lengthens the recovery.
+    const float meanSquare = 0.5f * (uL * uL + uR * uR);
+    float& e1 = envelopes[0];
+    detectorStep (e1, meanSquare, e1 < meanSquare ? v.attack : v.release);
+    const float rms = std::sqrt (e1);
+
+    float& e2 = envelopes[1];
+    detectorStep (e2, rms, rms > e2 ? v.slowRise : v.slowFall);
+
+    // The ratio grows from 1.25:1 at the threshold towards 5:1 far above it.
+    const float overshoot = quickLevelDb (rms) - threshold;
+    const float k = overshoot > 0.0f ? std::exp (-overshoot / 18.0f) : 1.0f;
+    const float variableRatio = (1.0f - k) * 3.75f + 1.25f;
+    const float target = softKneeReduction (overshoot, 1.0f - 1.0f / variableRatio, 12.0f);
+
+    float& e3 = envelopes[2];
+    // The recovery lengthens with the programme level.
+    const float k3 = target > e3 ? v.attack : slowStepCoefficient ((e2 + 1.0f) * recovery, sampleRate);
+    detectorStep (e3, target, k3);
+    const float gain = quickDbToGain (-e3);
+
+    // The warmth stage tanh (kw z) / kw, twice per sample (on the midpoint with the previous
+    // sample, then on the sample) through the decimating smoother; both channels at once.
+    const float yL = uL * gain;
+    const float yR = uR * gain;
+    const double warmthGain = static_cast<double> (3.0f * warmth + 1.0f);
+    const Double2 kw = both (warmthGain), inverseKw = both (1.0 / warmthGain);
+    const Double2 midpoint { static_cast<double> (previousInput[0] + yL) * 0.5, static_cast<double> (previousInput[1] + yR) * 0.5 };
+    const Double2 current { static_cast<double> (yL), static_cast<double> (yR) };
+    const Double2 onMidpoint = pairedTanh (kw * midpoint) * inverseKw;
+    const Double2 onCurrent = pairedTanh (kw * current) * inverseKw;
+    Double2 decimator { decimatorStates[0], decimatorStates[1] };
+    decimator = decimator + both (0.65) * (onMidpoint - decimator);
+    decimator = decimator + both (0.65) * (onCurrent - decimator);
+    decimatorStates[0] = decimator[0];
+    decimatorStates[1] = decimator[1];
+    previousInput[0] = yL;
+    previousInput[1] = yR;
+    const double oL = decimator[0], oR = decimator[1];
+    const float reduction = e3;
+
+    // u squared overflows float long before the samples do.
+    restartIfNotFinite (e1, 0.0f);
+    restartIfNotFinite (e2, 0.0f);
+    restartIfNotFinite (e3, 0.0f);
+    restartIfNotFinite (previousInput[0], 0.0f);
+    restartIfNotFinite (previousInput[1], 0.0f);
+    restartIfNotFinite (decimatorStates[0], 0.0);
+    restartIfNotFinite (decimatorStates[1], 0.0);
+
+    return { static_cast<float> (oL) * v.outputGain, static_cast<float> (oR) * v.outputGain, 0.01f * mix, reduction };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float crush = p[0], blend = p[3];
+    auto& v = compressorValues;
+    if (changed)
+    {
+        v.attack = stepCoefficient (p[1], sampleRate);
+        v.release = stepCoefficient (p[2], sampleRate);
+        v.threshold = -12.0f - 0.36f * crush;
+        v.slope = 1.0f - 1.0f / (4.0f + 0.36f * crush);
+        v.makeupDb = 0.24f * crush;
+        v.outputGain = dbToGain (p[5]);
+        v.quietBound = envelopeSurelyBelow (static_cast<double> (v.threshold) - 1.5);
+        v.quietGain = std::pow (10.0f, 0.05f * (v.makeupDb - 0.0f));
+        designSlot (0, lowPass, p[4], 0.707, 0.0);
+    }
+
+    const float peakIn = std::max (std::abs (xL), std::abs (xR));
+    float& e = envelopes[0];
+    detectorStep (e, peakIn, e >= peakIn ? v.release : v.attack);
+
+    // Below the knee the gain is the makeup alone.
+    float reduction = 0.0f, gain = v.quietGain;
+    if (! (e <= v.quietBound))
+    {
+        reduction = softKneeReduction (levelDb (e) - v.threshold, v.slope, 3.0f);
+        gain = std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
+    }
+
+    // Both channels' tanh in one pair: within a unit in the last place of tanhf, and the
+    // saturated signal is bounded by 1/1.5, so such a unit stays far below 1e-6.
+    const Double2 driven { static_cast<double> (1.5f * gain * xL), static_cast<double> (1.5f * gain * xR) };
+    const Double2 saturated = pairedTanh (driven);
+    float sL = static_cast<float> (saturated[0]) / 1.5f;
+    float sR = static_cast<float> (saturated[1]) / 1.5f;
+    runChain (0, 1, sL, sR);
+
+    restartIfNotFinite (e, 0.0f);
+
+    return { sL * v.outputGain, sR * v.outputGain, 0.01f * blend, reduction };
+}
+} // namespace vyksuite

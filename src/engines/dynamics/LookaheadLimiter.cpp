@@ -1,0 +1,148 @@
+// The look-ahead limiter (9): the audio is delayed by a fixed 10 ms in a ring, a tree of
+// maxima over the ring gives the largest input peak in the window from the frame leaving
+// the ring up to the Lookahead time after it, and the gain drops at once to what keeps that
+// window under the ceiling, recovering with the Release time.
+#include "DynamicsEngine.h"
+#include "Envelope.h"
+#include "GainComputer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+namespace
+{
+/** x within [-c, c]; a NaN gives 0, so nothing passes the clamp unbounded. */
+inline float clampToCeiling (float x, float c) noexcept
+{
+    if (x > c)
+        return c;
+    if (x < -c)
+        return -c;
+    return x == x ? x : 0.0f;
+}
+
+/** The largest node over the leaf interval [lo, hi) of a tree of maxima. */
+inline float treeMaximum (const float* tree, std::size_t lo, std::size_t hi) noexcept
+{
+    float m = 0.0f;
+    while (lo < hi)
+    {
+        if ((lo & 1u) != 0)
+            m = std::max (m, tree[lo++]);
+        if ((hi & 1u) != 0)
+            m = std::max (m, tree[--hi]);
+        lo >>= 1;
+        hi >>= 1;
+    }
+    return m;
+}
+} // namespace
+
+void DynamicsEngine::prepareLookahead()
+{
+    // 10 ms rounded up to a whole sample; the rate is bounded, so the sizes are too.
+    maxLookaheadSamples = static_cast<std::int32_t> (std::ceil (0.01 * sampleRate));
+    const auto frames = static_cast<std::size_t> (maxLookaheadSamples) + 1;
+    lookaheadRing.assign (frames, { 0.0f, 0.0f });
+
+    std::size_t leaves = 1;
+    while (leaves < frames)
+        leaves <<= 1;
+    peakTreeLeaves = leaves;
+    peakTree.assign (2 * leaves, 0.0f);
+}
+
+void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept
+{
+    auto& v = limiterValues;
+    if (changed)
+    {
+        v.ceiling = dbToGain (p[0]);
+        v.release = stepCoefficient (p[2], sampleRate);
+        v.inputGain = dbToGain (p[3]);
+        v.mix = 0.01f * p[4];  // first, so that 100 % is exactly wet
+
+        const double frames = std::round (static_cast<double> (p[1]) * sampleRate * 0.001);
+        v.window = static_cast<std::size_t> (std::clamp (frames, 1.0, static_cast<double> (std::max (maxLookaheadSamples, 1))));
+    }
+    const float c = v.ceiling;
+
+    // Before any prepare there is no delay line: the output is only held at the ceiling.
+    if (lookaheadRing.empty())
+    {
+        outL = clampToCeiling (xL, c);
+        outR = clampToCeiling (xR, c);
+        return;
+    }
+
+    const std::size_t size = lookaheadRing.size();
+    const std::size_t leaves = peakTreeLeaves;
+    float* const tree = peakTree.data();
+
+    // Write the frame (before the input gain) and its peak, and refresh the maxima above it.
+    const std::size_t w = ringWrite;
+    lookaheadRing[w] = { xL, xR };
+    std::size_t node = leaves + w;
+    tree[node] = std::max (std::abs (xL), std::abs (xR));
+    while (node > 1)
+    {
+        node >>= 1;
+        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+    }
+
+    // The oldest frame leaves the ring now; the window covers it and the frames after it.
+    const std::size_t r = w + 1 == size ? 0 : w + 1;
+    const auto [dL, dR] = lookaheadRing[r];
+    const std::size_t last = r + v.window;
+    float m;
+    if (last < size)
+        m = treeMaximum (tree, leaves + r, leaves + last + 1);
+    else
+        m = std::max (treeMaximum (tree, leaves + r, leaves + size), treeMaximum (tree, leaves, leaves + (last - size) + 1));
+
+    float q = m * v.inputGain;
+    if (! (q > 1.0e-20f))
+        q = 1.0e-20f;
+    const float target = std::min (c / q, 1.0f);
+
+    // No attack time: the window already saw the peak coming.
+    float& g = gains[0];
+    if (g > target)
+        g = target;
+    else
+        g = settlingStep (g, target, v.release);
+
+    // A driven sample beyond float's range meets a gain of 0; the limited sample is then
+    // the clamped one, not 0 times infinity.
+    float yL = (dL * v.inputGain) * g;
+    float yR = (dR * v.inputGain) * g;
+    if (! std::isfinite (yL))
+        yL = std::copysign (c, dL);
+    if (! std::isfinite (yR))
+        yR = std::copysign (c, dR);
+
+    // The dry part is the delayed input, so dry and wet stay aligned.
+    outL = clampToCeiling (dL + (yL - dL) * v.mix, c);
+    outR = clampToCeiling (dR + (yR - dR) * v.mix, c);
+
+    // At unity gain (most of the time) the level is exactly 0 dB without its logarithm.
+    if (g < 1.0e-12f)
+    {
+        reductionDb = 240.0f;
+    }
+    else if (g != 1.0f)
+    {
+        const float level = 20.0f * std::log10 (g);
+        reductionDb = level < 0.0f ? -level : 0.0f;
+    }
+    else
+    {
+        reductionDb = 0.0f;
+    }
+
+    ringWrite = r;
+    ++frameCounter;
+}
+} // namespace vyksuite

@@ -1,0 +1,170 @@
+// Multiband dynamics: the complementary three-band compressor (10), whose one-pole bands sum
+// to the input, and the four dynamic bells (17), whose gains follow band-pass detectors of
+// the unprocessed input.
+#include "Crossover.h"
+#include "DynamicsEngine.h"
+#include "Envelope.h"
+#include "FilterDesign.h"
+#include "GainComputer.h"
+#include "NonFinite.h"
+#include "StereoSlot.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+namespace
+{
+constexpr float bandAttackMs[3] = { 20.0f, 3.0f, 3.0f };
+constexpr float bandReleaseMs[3] = { 200.0f, 80.0f, 80.0f };
+
+constexpr float bellCentres[4] = { 120.0f, 600.0f, 2800.0f, 9000.0f };
+
+// Distance in dB kept between a level bound and the level where the result changes.
+constexpr double boundMarginDb = 0.01;
+constexpr float bellRiseMs = 5.0f;
+constexpr float bellFallMs = 100.0f;
+} // namespace
+
+DynamicsEngine::Wet DynamicsEngine::processThreeBandCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float mix = p[7];
+    auto& v = multibandValues;
+    if (changed)
+    {
+        // The crossover frequencies are not clamped.
+        v.lowSplit = onePoleCoefficient (p[0], sampleRate);
+        v.highSplit = onePoleCoefficient (p[1], sampleRate);
+        for (std::size_t b = 0; b < 3; ++b)
+        {
+            v.rise[b] = stepCoefficient (bandAttackMs[b], sampleRate);
+            v.fall[b] = stepCoefficient (bandReleaseMs[b], sampleRate);
+        }
+        v.slope = 1.0f - 1.0f / p[5];
+        v.makeupGain = dbToGain (p[6]);
+
+        // Envelopes at or below a band's bound lie below its knee: no reduction, a gain of
+        // exactly 1, and no logarithm needed. The margin is far above its rounding.
+        for (std::size_t b = 0; b < 3; ++b)
+            v.belowKnee[b] = static_cast<float> (std::pow (10.0, (p[2 + b] - 3.0 - boundMarginDb) / 20.0));
+    }
+
+    // Low band, then the rest split again: the three bands sum to the input.
+    float bandL[3], bandR[3];
+    bandL[0] = onePoleLowStep (crossoverStates[0], xL, v.lowSplit);
+    const float restL = xL - bandL[0];
+    bandL[1] = onePoleLowStep (crossoverStates[1], restL, v.highSplit);
+    bandL[2] = restL - bandL[1];
+
+    bandR[0] = onePoleLowStep (crossoverStates[2], xR, v.lowSplit);
+    const float restR = xR - bandR[0];
+    bandR[1] = onePoleLowStep (crossoverStates[3], restR, v.highSplit);
+    bandR[2] = restR - bandR[1];
+
+    float sumL = 0.0f, sumR = 0.0f, largest = 0.0f;
+    for (std::size_t b = 0; b < 3; ++b)
+    {
+        const float d = std::max (std::abs (bandL[b]), std::abs (bandR[b]));
+        float& e = envelopes[b];
+        detectorStep (e, d, d > e ? v.rise[b] : v.fall[b]);
+
+        float reduction = 0.0f, gain = 1.0f;
+        if (! (e <= v.belowKnee[b]))
+        {
+            reduction = softKneeReduction (levelDb (e) - p[2 + b], v.slope, 6.0f);
+            gain = std::pow (10.0f, -0.05f * reduction);
+        }
+        sumL += bandL[b] * gain;
+        sumR += bandR[b] * gain;
+        largest = std::max (largest, reduction);
+
+        restartIfNotFinite (e, 0.0f);
+    }
+
+    for (auto& s : crossoverStates)
+        restartIfNotFinite (s, 0.0f);
+
+    return { sumL * v.makeupGain, sumR * v.makeupGain, 0.01f * mix, largest };
+}
+
+DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float scale = p[4], q = p[5], threshold = p[6], mix = p[7];
+    auto& v = multibandValues;
+    if (changed)
+    {
+        v.rise[0] = stepCoefficient (bellRiseMs, sampleRate);
+        v.fall[0] = stepCoefficient (bellFallMs, sampleRate);
+        for (int b = 0; b < 4; ++b)
+        {
+            v.frequency[static_cast<std::size_t> (b)] = scale * bellCentres[b];
+            designSlot (12 + b, bandPass, v.frequency[static_cast<std::size_t> (b)], q, 0.0);
+        }
+    }
+
+    if (changed)
+    {
+        // Envelopes at or below the first bound read below the threshold (amount 0), at or
+        // above the second more than 18 dB above it (amount 1): the level's logarithm is
+        // only needed in between. The margin is far above its rounding.
+        v.belowThreshold = static_cast<float> (std::pow (10.0, (threshold - boundMarginDb) / 20.0));
+        v.fullRange = static_cast<float> (std::pow (10.0, (threshold + 18.0 + boundMarginDb) / 20.0));
+    }
+
+    const Double2 dry { static_cast<double> (xL), static_cast<double> (xR) };
+    Double2 y = dry;
+    float largestCut = 0.0f, overflow = 0.0f;
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto i = static_cast<std::size_t> (b);
+
+        // The detectors hear the dry input, so one bell's cut does not change the next.
+        const Double2 band = runSlotPair (filters[12 + i], dry);
+        const auto dL = static_cast<float> (band[0]), dR = static_cast<float> (band[1]);
+        overflow += (dL - dL) + (dR - dR);
+        const float d = std::max (std::abs (dL), std::abs (dR));
+        float& e = envelopes[i];
+        detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
+
+        // From the threshold up to 18 dB above it the bell moves to its full range.
+        float amount = 1.0f;
+        if (e <= v.belowThreshold)
+            amount = 0.0f;
+        else if (! (e >= v.fullRange))
+            amount = std::clamp ((levelDb (e) - threshold) / 18.0f, 0.0f, 1.0f);
+        const float bellDb = amount * p[b];
+        bandGains[i] = bellDb;
+        restartIfNotFinite (e, 0.0f);
+
+        // The bells follow their moving gains; frequency and q only change with the
+        // parameters, so the sine and cosine of the design are kept.
+        auto& bell = filters[i];
+        if (changed)
+        {
+            designSlot (b, peak, v.frequency[i], q, bellDb);
+            v.bellSineCosine[i] = SineCosine::of (bell.left);
+        }
+        else if (bellDb != bell.left.gainDb)
+        {
+            updatePeakGain (bell.left, bellDb, v.bellSineCosine[i]);
+            copyDesign (bell.right, bell.left);
+        }
+        y = throughFloat (runSlotPair (bell, y));
+        largestCut = std::max (largestCut, -bellDb);
+    }
+
+    // A section whose state overflowed shows in its output; only then are they checked.
+    const auto yL = static_cast<float> (y[0]), yR = static_cast<float> (y[1]);
+    if (overflow + (yL - yL) + (yR - yR) != 0.0f)
+    {
+        for (std::size_t slot : { 0u, 1u, 2u, 3u, 12u, 13u, 14u, 15u })
+        {
+            filters[slot].left.clearIfNotFinite();
+            filters[slot].right.clearIfNotFinite();
+        }
+    }
+
+    return { yL, yR, 0.01f * mix, largestCut };
+}
+} // namespace vyksuite

@@ -1,0 +1,50 @@
+#pragma once
+
+// Both sections of a filter slot on one frame at once: the left section in lane 0, the right
+// in lane 1. The arithmetic is BiquadSection::processSample's, operation for operation, so
+// each lane gives the very bits of its section run alone.
+
+#include "BiquadSection.h"
+#include "PairedTanh.h"
+
+#include <bit>
+#include <cstdint>
+
+namespace vyksuite
+{
+/** Each lane, or exactly 0 where its magnitude is below 1e-25 (NaN is kept). */
+inline Double2 flushTinyPair (Double2 v) noexcept
+{
+    const Int2 bits = std::bit_cast<Int2> (v);
+    const Double2 magnitude = std::bit_cast<Double2> (bits & Int2 { INT64_MAX, INT64_MAX });
+    const Int2 tiny = magnitude < Double2 { 1.0e-25, 1.0e-25 };
+    return std::bit_cast<Double2> (bits & ~tiny);
+}
+
+/** One stereo sample through both sections of a slot, as designed. */
+inline Double2 runSlotPair (FilterSlot& slot, Double2 x) noexcept
+{
+    auto& l = slot.left;
+    auto& r = slot.right;
+    const Double2 y = Double2 { l.b0, r.b0 } * x + Double2 { l.z1, r.z1 };
+    const Double2 z1 = flushTinyPair (Double2 { l.b1, r.b1 } * x - Double2 { l.a1, r.a1 } * y + Double2 { l.z2, r.z2 });
+    const Double2 z2 = flushTinyPair (Double2 { l.b2, r.b2 } * x - Double2 { l.a2, r.a2 } * y);
+    l.z1 = z1[0];
+    r.z1 = z1[1];
+    l.z2 = z2[0];
+    r.z2 = z2[1];
+    return y;
+}
+
+/** A double pair rounded to float and back, as a cascade converts between sections. (Said
+    with the conversion instructions: GCC 12 folds the round trip of vector elements away.) */
+inline Double2 throughFloat (Double2 v) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvtps_pd (_mm_cvtpd_ps (v));
+#else
+    volatile float l = static_cast<float> (v[0]), r = static_cast<float> (v[1]);
+    return Double2 { static_cast<double> (l), static_cast<double> (r) };
+#endif
+}
+} // namespace vyksuite

@@ -1,0 +1,185 @@
+// The two subtractive synthesisers: the polyphonic one with two detuned oscillators,
+// vibrato and a key-tracked filter (55), and the monophonic lead and bass with a sub
+// oscillator, drive and glide (56).
+#include "VoiceFrame.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace vyksuite
+{
+using namespace instrumentmath;
+
+namespace
+{
+/** The sounding voices of one frame side by side, so that the compiler computes two
+    voices at once. */
+struct SubtractiveBatch
+{
+    static constexpr int size = InstrumentEngine::numVoices;
+
+    int count = 0;
+    int voice[size];
+    double phase[2][size];
+    double increment[2][size];
+    double inverseIncrement[2][size];
+    double g[size], k[size], scale[size];  ///< voice filter coefficients
+    float state[2][size];                  ///< voice filter states
+    float level[size], velocity[size];
+    float output[size];
+
+    // Voices whose filter follows a moving envelope this frame: their cutoff exponents.
+    int staleCount = 0;
+    int stale[size];
+    double exponent[size];
+};
+
+/** Filter coefficients for the cutoffs p8 2^exponent of the stale voices, side by side. */
+void refreshFilters (SubtractiveBatch& b, double cutoff, double damping, double sampleRate) noexcept
+{
+    double g[SubtractiveBatch::size], scale[SubtractiveBatch::size];
+    const double highest = 0.42 * sampleRate;
+    for (int s = 0; s < b.staleCount; ++s)
+    {
+        const double c = std::clamp (cutoff * fastExp2InRange (b.exponent[s]), 10.0, highest);
+        g[s] = fastTan (pi * c / sampleRate);
+        scale[s] = 1.0 / (1.0 + g[s] * (g[s] + damping));
+    }
+    for (int s = 0; s < b.staleCount; ++s)
+    {
+        const int j = b.stale[s];
+        b.g[j] = g[s];
+        b.k[j] = damping;
+        b.scale[j] = scale[s];
+    }
+}
+} // namespace
+
+InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
+{
+    const float* p = parameters.data();
+    const double vibrato = fastExp2 (fastSin (twoPi * lfoPhase) * p[13] / 12.0);
+    const double detune = settings.detuneFactor;
+    SubtractiveBatch batch;
+
+    for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
+    {
+        const int i = std::countr_zero (mask);
+        auto& v = voices[static_cast<std::size_t> (i)];
+        auto& cache = caches[static_cast<std::size_t> (i)];
+
+        v.pitch = v.note;
+        const double f = voiceFrequency (i);
+        if (! advanceEnvelope (i))
+            continue;
+
+        const int j = batch.count++;
+        batch.voice[j] = i;
+        const double increments[2] = { oscillatorIncrement (f * vibrato / detune, sampleRate),
+                                       oscillatorIncrement (f * vibrato * detune, sampleRate) };
+        for (int o = 0; o < 2; ++o)
+        {
+            batch.phase[o][j] = v.phases[o];
+            batch.increment[o][j] = increments[o];
+            batch.inverseIncrement[o][j] = 1.0 / increments[o];
+            batch.state[o][j] = v.filter[o];
+        }
+        batch.level[j] = v.level;
+        batch.velocity[j] = v.velocity;
+
+        // The cutoff tracks the key and follows the envelope: new coefficients only while
+        // the level moves.
+        if (v.level != cache.filterLevel || cache.filterVersion != settingsVersion)
+        {
+            batch.stale[batch.staleCount] = j;
+            batch.exponent[batch.staleCount++] = (v.note - 60) * static_cast<double> (p[11]) / 12.0 + static_cast<double> (v.level) * p[10];
+        }
+        else
+        {
+            batch.g[j] = cache.filter.g;
+            batch.k[j] = cache.filter.k;
+            batch.scale[j] = cache.filter.scale;
+        }
+    }
+
+    refreshFilters (batch, p[8], settings.damping, sampleRate);
+
+    const double width = p[7];
+    const float shape = p[5];
+    for (int j = 0; j < batch.count; ++j)
+    {
+        const float o1 = sawPulseMix (batch.phase[0][j], batch.inverseIncrement[0][j], width, shape);
+        const float o2 = sawPulseMix (batch.phase[1][j], batch.inverseIncrement[1][j], width, shape);
+        batch.phase[0][j] = wrappedPhase (batch.phase[0][j] + batch.increment[0][j]);
+        batch.phase[1][j] = wrappedPhase (batch.phase[1][j] + batch.increment[1][j]);
+
+        // The voice filter, as voiceFilterLowPass computes it.
+        const double x = (o1 + o2) * 0.5f;
+        const double s1 = batch.state[0][j], s2 = batch.state[1][j];
+        const double band = (s1 + batch.g[j] * (x - s2)) * batch.scale[j];
+        const double low = s2 + batch.g[j] * band;
+        batch.state[0][j] = flushTiny (static_cast<float> (2.0 * band - s1));
+        batch.state[1][j] = flushTiny (static_cast<float> (2.0 * low - s2));
+        batch.output[j] = static_cast<float> (low) * batch.level[j] * batch.velocity[j];
+    }
+
+    const double secondsPerSample = 1.0 / sampleRate;
+    StereoSum sum;
+    for (int j = 0; j < batch.count; ++j)
+    {
+        const int i = batch.voice[j];
+        auto& v = voices[static_cast<std::size_t> (i)];
+        auto& cache = caches[static_cast<std::size_t> (i)];
+        for (int o = 0; o < 2; ++o)
+        {
+            v.phases[o] = batch.phase[o][j];
+            v.filter[o] = batch.state[o][j];
+        }
+        cache.filterLevel = v.level;
+        cache.filterVersion = settingsVersion;
+        cache.filter = { batch.g[j], batch.k[j], batch.scale[j] };
+        v.time += secondsPerSample;
+
+        if (cache.panVersion != settingsVersion)
+        {
+            // Notes spread across the stereo field in a pattern that repeats every 7 keys.
+            const float pan = (static_cast<float> (v.note % 7) / 3.0f - 1.0f) * p[14] * 0.7f;
+            cache.panLeft = std::sqrt ((1.0f - pan) / 2.0f);
+            cache.panRight = std::sqrt ((1.0f + pan) / 2.0f);
+            cache.panVersion = settingsVersion;
+        }
+        sum.left += cache.panLeft * batch.output[j];
+        sum.right += cache.panRight * batch.output[j];
+    }
+    return sum;
+}
+
+InstrumentEngine::StereoSum InstrumentEngine::renderMonoSynth() noexcept
+{
+    auto& v = voices[0];
+    if (v.note < 0)
+        return {};
+
+    const float* p = parameters.data();
+    glideTowardsNote (v);
+    const double f = voiceFrequency (0);
+    if (! advanceEnvelope (0))
+        return {};
+
+    const double d = oscillatorIncrement (f, sampleRate);
+    const float main = sawPulseMix (v.phases[0], 1.0 / d, p[6], p[5]);
+    advancePhase (v.phases[0], d);
+    const double dSub = oscillatorIncrement (f / 2.0, sampleRate);
+    const auto sub = static_cast<float> (blepPulse (v.phases[1], 1.0 / dSub, 0.5));
+    advancePhase (v.phases[1], dSub);
+
+    const float mix = (main + sub * p[7]) / (1.0f + p[7]);
+    const auto driven = static_cast<float> (fastTanh (mix * (1.0f + p[12])));
+    float s = voiceFilterLowPass (v.filter, driven, envelopeFilter (0, 0.0));
+    s = s * v.level * v.velocity;
+    v.time += 1.0 / sampleRate;
+
+    return { centrePanGain() * s, centrePanGain() * s };
+}
+} // namespace vyksuite

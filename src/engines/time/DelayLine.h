@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace vyksuite
+{
+/** A circular buffer of samples with a fractional, linearly interpolated read.
+
+    Every memory of the time family that holds audio for more than one sample is one of
+    these. A read names its delay in samples relative to the next write position, so a read
+    of 1 before a write returns the previous input and after it the current one. */
+class DelayLine
+{
+public:
+    /** Sets the length and clears the line; storage is kept when it is already large enough. */
+    void resize (std::size_t newLength)
+    {
+        buffer.assign (newLength, 0.0f);
+        length = static_cast<int> (newLength);
+        writePosition = 0;
+    }
+
+    /** Stores x and advances. A value that is not finite is stored as 0: an infinity kept in
+        the line would turn every later interpolated read across it into NaN. */
+    void write (float x) noexcept
+    {
+        buffer[static_cast<std::size_t> (writePosition)] = std::isfinite (x) ? x : 0.0f;
+        if (++writePosition == length)
+            writePosition = 0;
+    }
+
+    /** The sample d samples before the write position, d clamped to 1 .. length - 2. */
+    float read (double d) const noexcept
+    {
+        // Written so that a NaN delay reads 1 sample rather than reaching the index.
+        d = d > 1.0 ? d : 1.0;
+        d = d < static_cast<double> (length - 2) ? d : static_cast<double> (length - 2);
+        double r = static_cast<double> (writePosition) - d;
+        if (r < 0.0)
+            r += static_cast<double> (length);
+        if (r >= static_cast<double> (length))
+            return buffer[0];
+        const int i = static_cast<int> (r);  // r >= 0: truncation is the floor
+        const double f = r - static_cast<double> (i);
+        const int j = i + 1 == length ? 0 : i + 1;
+        const float a = buffer[static_cast<std::size_t> (i)];
+        const float b = buffer[static_cast<std::size_t> (j)];
+        return static_cast<float> (a + (b - a) * f);
+    }
+
+    /** A read position that stays put for many frames: whole samples behind the write
+        position and the interpolation fraction, worked out once from a delay. */
+    struct Tap
+    {
+        int whole = 1;
+        double fraction = 0.0;
+    };
+
+    /** The tap of a delay of d samples, clamped as read (d) clamps it. */
+    Tap tapAt (double d) const noexcept
+    {
+        d = d > 1.0 ? d : 1.0;
+        d = d < static_cast<double> (length - 2) ? d : static_cast<double> (length - 2);
+        const double whole = std::floor (d);
+        const double part = d - whole;
+        if (part > 0.0)
+            return { static_cast<int> (whole) + 1, 1.0 - part };
+        return { static_cast<int> (whole), 0.0 };
+    }
+
+    /** read (d) for the tap of d: the same interpolation without locating it again. */
+    float read (const Tap& tap) const noexcept
+    {
+        int i = writePosition - tap.whole;
+        if (i < 0)
+            i += length;
+        const int j = i + 1 == length ? 0 : i + 1;
+        const float a = buffer[static_cast<std::size_t> (i)];
+        const float b = buffer[static_cast<std::size_t> (j)];
+        return static_cast<float> (a + (b - a) * tap.fraction);
+    }
+
+    int size() const noexcept { return length; }
+    std::size_t capacityBytes() const noexcept { return buffer.capacity() * sizeof (float); }
+
+private:
+    std::vector<float> buffer;
+    int length = 0;
+    int writePosition = 0;
+};
+} // namespace vyksuite

@@ -1,0 +1,89 @@
+#pragma once
+
+// The small building blocks every algorithm of the time family is made of. Samples and
+// gains are floats; delays, phases and filter coefficients are doubles.
+
+#include "DelayLine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite::timeblocks
+{
+inline constexpr double twoPi = 6.283185307179586476925286766559;
+inline constexpr double pi = 3.141592653589793238462643383279;
+
+/** A time in milliseconds as a delay in samples. */
+inline double msToSamples (double ms, double rate) noexcept { return ms * 0.001 * rate; }
+
+/** The pole a of the damping low-pass at cutoff f, limited to 0.45 of the rate. */
+inline double dampingPole (double frequency, double rate) noexcept
+{
+    return std::exp (-twoPi * std::min (frequency, 0.45 * rate) / rate);
+}
+
+/** Loop gain for a loop of the given length to fall by 60 dB in `seconds`, capped so that
+    very short loops still decay. */
+inline float decayGain (double loopSamples, double seconds, double rate) noexcept
+{
+    return static_cast<float> (std::min (0.9995, std::pow (10.0, -3.0 * loopSamples / (seconds * rate))));
+}
+
+/** tanh of a float sample, evaluated in double and rounded once. One exponential does it:
+    the single-precision library function costs twice as much. */
+inline float saturate (float x) noexcept
+{
+    if (x > 10.0f)
+        return 1.0f;  // tanh (10) rounds to 1 in float
+    if (x < -10.0f)
+        return -1.0f;
+    const double d = x;
+    if (std::abs (d) < 1.0e-4)
+        return static_cast<float> (d - d * d * d / 3.0);  // where e - 1 would cancel
+    const double e = std::exp (2.0 * d);
+    return static_cast<float> ((e - 1.0) / (e + 1.0));
+}
+
+/** Memories below 1e-25 are dropped, so a decaying tail ends in true silence. */
+inline float flush (float x) noexcept { return std::abs (x) < 1.0e-25f ? 0.0f : x; }
+
+/** One step of the damping low-pass, with (1 - a) given; the memory is flushed. */
+inline float dampingStep (float& memory, float x, double oneMinusPole) noexcept
+{
+    memory = flush (static_cast<float> (memory + (x - memory) * oneMinusPole));
+    return memory;
+}
+
+/** Advances a phase in [0, 1) by f / rate. */
+inline double advancePhase (double& phase, double frequency, double rate) noexcept
+{
+    phase += frequency / rate;
+    phase -= std::floor (phase);
+    return phase;
+}
+
+/** Schroeder all-pass on a delay line: read before write, coefficient c. */
+inline float allPass (DelayLine& line, double delaySamples, float c, float x) noexcept
+{
+    const float u = line.read (delaySamples) - c * x;
+    line.write (x + c * u);
+    return u;
+}
+
+/** The same all-pass at a fixed tap. */
+inline float allPass (DelayLine& line, const DelayLine::Tap& tap, float c, float x) noexcept
+{
+    const float u = line.read (tap) - c * x;
+    line.write (x + c * u);
+    return u;
+}
+
+/** The stereo width stage: the side of the pair scaled by width. */
+inline void widthStage (float a, float b, float width, float& left, float& right) noexcept
+{
+    const float mid = (a + b) / 2.0f;
+    const float side = width * (a - b) / 2.0f;
+    left = mid + side;
+    right = mid - side;
+}
+} // namespace vyksuite::timeblocks

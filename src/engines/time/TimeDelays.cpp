@@ -1,0 +1,163 @@
+// The four echoes: tape (36), bucket brigade (37), crossed stereo (38) and four taps (39).
+// Their echo memories are the two main lines.
+#include "TimeBlocks.h"
+#include "TimeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+using namespace timeblocks;
+
+void TimeEngine::delayCoefficients() noexcept
+{
+    const double s = sampleRate;
+    switch (productId)
+    {
+        case 36:
+            c.oneMinusPole = 1.0 - dampingPole (p[3], s);
+            c.tapGain[0] = 2.0f * p[2] * p[4];  // wow depth in ms
+            c.tapGain[1] = 3.0f * p[2] + 1.0f;  // saturation gain
+            c.lineTap[0] = mainLines[0].tapAt (ms (p[0]));
+            break;
+
+        case 37:
+        {
+            // A bucket-brigade line of 1024 stages clocks at 1024 / time.
+            const double clock = std::min (s, std::max (1000.0, 1024000.0 / p[0]));
+            const double cutoff = std::min (static_cast<double> (p[3]), (0.45 - 0.3 * p[2]) * clock);
+            c.oneMinusPole = 1.0 - dampingPole (cutoff, s);
+            c.step[0] = clock / s;
+            c.lineTap[0] = mainLines[0].tapAt (ms (p[0]));
+            break;
+        }
+
+        case 38:
+            c.oneMinusPole = 1.0 - dampingPole (p[4], s);
+            c.lineTap[0] = mainLines[0].tapAt (ms (p[0]));
+            c.lineTap[1] = mainLines[0].tapAt (ms (p[1]));
+            break;
+
+        case 39:
+            c.oneMinusPole = 1.0 - dampingPole (p[13], s);
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto kk = static_cast<std::size_t> (k);
+                const float pan = p[static_cast<std::size_t> (3 * k + 2)];
+                c.lineTap[kk] = mainLines[0].tapAt (ms (p[static_cast<std::size_t> (3 * k)]));
+                c.tapGain[kk] = std::sqrt ((1.0f - pan) / 2.0f);
+                c.tapGain[kk + 4] = std::sqrt ((1.0f + pan) / 2.0f);
+            }
+            break;
+
+        default: break;
+    }
+}
+
+void TimeEngine::processTapeEcho (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, 0.37, sampleRate);
+
+    // Wow moves both heads, a little out of step; without it they stay put.
+    float tapL, tapR;
+    if (c.tapGain[0] != 0.0f)
+    {
+        const double time = p[0];
+        tapL = mainLines[0].read (ms (time + c.tapGain[0] * std::sin (twoPi * lfoPhase)));
+        tapR = mainLines[1].read (ms (time + c.tapGain[0] * std::sin (twoPi * (lfoPhase + 0.11))));
+    }
+    else
+    {
+        tapL = mainLines[0].read (c.lineTap[0]);
+        tapR = mainLines[1].read (c.lineTap[0]);
+    }
+
+    const float feedback = p[1];
+    const float k = c.tapGain[1];
+    const float lp0 = dampingStep (lowPass[0], tapL, c.oneMinusPole);
+    mainLines[0].write (saturate ((lp0 * feedback + f.dryL) * k) / k);
+    const float lp1 = dampingStep (lowPass[1], tapR, c.oneMinusPole);
+    mainLines[1].write (saturate ((lp1 * feedback + f.dryR) * k) / k);
+
+    widthStage (tapL, tapR, p[5], f.wetL, f.wetR);
+}
+
+namespace
+{
+/** The clock noise: a linear congruential generator, scaled to [-1, 1). */
+inline float nextNoise (std::uint32_t& state) noexcept
+{
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float> (state >> 8) * (1.0f / 8388608.0f) - 1.0f;
+}
+} // namespace
+
+void TimeEngine::processBucketEcho (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, 0.37, sampleRate);
+
+    const float tapL = mainLines[0].read (c.lineTap[0]);
+    const float tapR = mainLines[1].read (c.lineTap[0]);
+
+    // Sample and hold at the bucket clock.
+    clockPhase += c.step[0];
+    if (clockPhase >= 1.0)
+    {
+        clockPhase -= 1.0;
+        held[0] = tapL;
+        held[1] = tapR;
+    }
+
+    const float feedback = p[1];
+    const float colour = p[2];
+    const float noise = p[4];
+    const float lp0 = dampingStep (lowPass[0], colour * held[0] + (1.0f - colour) * tapL, c.oneMinusPole);
+    mainLines[0].write (saturate (f.dryL + lp0 * feedback + nextNoise (noiseState) * noise));
+    const float lp1 = dampingStep (lowPass[1], (1.0f - colour) * tapR + colour * held[1], c.oneMinusPole);
+    mainLines[1].write (saturate (f.dryR + lp1 * feedback + nextNoise (noiseState) * noise));
+
+    widthStage (lp0, lp1, p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processStereoEcho (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, 0.37, sampleRate);
+
+    const float tapL = mainLines[0].read (c.lineTap[0]);
+    const float tapR = mainLines[1].read (c.lineTap[1]);
+
+    const float feedback = p[2];
+    const float cross = p[3];
+    const float lp0 = dampingStep (lowPass[0], (1.0f - cross) * tapL + cross * tapR, c.oneMinusPole);
+    mainLines[0].write (lp0 * feedback + f.dryL);
+    const float lp1 = dampingStep (lowPass[1], (1.0f - cross) * tapR + cross * tapL, c.oneMinusPole);
+    mainLines[1].write (lp1 * feedback + f.dryR);
+
+    widthStage (tapL, tapR, p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processMultiTap (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, 0.37, sampleRate);
+
+    const float mono = (f.dryL + f.dryR) / 2.0f;
+    const float norm = 1.0f + std::abs (p[1]) + std::abs (p[4]) + std::abs (p[7]) + std::abs (p[10]);
+
+    // Four taps on one mono line, each panned at constant power.
+    float wetL = 0.0f, wetR = 0.0f;
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        const float v = mainLines[0].read (c.lineTap[kk]) * p[static_cast<std::size_t> (3 * k + 1)] / norm;
+        wetL += c.tapGain[kk] * v;
+        wetR += c.tapGain[kk + 4] * v;
+    }
+
+    const float lp0 = dampingStep (lowPass[0], (wetL + wetR) / 2.0f, c.oneMinusPole);
+    mainLines[0].write (lp0 * p[12] + mono);
+
+    f.wetL = wetL;
+    f.wetR = wetR;
+}
+} // namespace vyksuite

@@ -1,0 +1,239 @@
+// The modulation effects: chorus (41), through-zero flanger (42), phaser (43), rotating
+// speaker (44) and tremolo (45); and what every modulation and stereo product derives from
+// its parameters.
+#include "TimeBlocks.h"
+#include "TimeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+using namespace timeblocks;
+
+namespace
+{
+/** The chorus voices sit a sixth of a cycle apart. */
+struct VoiceOffsets
+{
+    double sine[6], cosine[6];
+};
+
+const VoiceOffsets voiceOffsets = []
+{
+    VoiceOffsets o {};
+    for (int j = 0; j < 6; ++j)
+    {
+        o.sine[j] = std::sin (twoPi * j / 6.0);
+        o.cosine[j] = std::cos (twoPi * j / 6.0);
+    }
+    return o;
+}();
+} // namespace
+
+void TimeEngine::modulationCoefficients() noexcept
+{
+    const double s = sampleRate;
+    switch (productId)
+    {
+        case 41:
+            c.count = static_cast<int> (std::round (p[2]));
+            c.tapGain[0] = std::min (1.0f, p[3]);
+            break;
+
+        case 42: c.lineTap[0] = mainLines[0].tapAt (static_cast<double> (latency)); break;
+
+        case 43:
+        {
+            c.count = static_cast<int> (std::round (p[0]));
+            const double spread = p[5] * pi / 180.0;
+            c.step[0] = std::cos (spread);
+            c.step[1] = std::sin (spread);
+            break;
+        }
+
+        case 44:
+            c.oneMinusPole = 1.0 - dampingPole (p[4], s);
+            c.step[0] = 1.0 - std::exp (-1.0 / (p[1] * s));
+            break;
+
+        case 45: c.step[0] = p[4] >= 0.5f ? pi : p[3] * pi / 180.0; break;
+
+        case 46:
+            c.oneMinusPole = 1.0 - dampingPole (p[2], s);
+            c.step[0] = std::pow (10.0, 0.05 * p[4]);
+            break;
+
+        case 47:
+        {
+            const double window = ms (p[3]);
+            c.step[0] = (1.0 - std::pow (2.0, -p[0] / 1200.0)) / window;
+            c.step[1] = (1.0 - std::pow (2.0, p[0] / 1200.0)) / window;
+            c.step[2] = window;
+            c.step[3] = ms (p[1]);
+            break;
+        }
+
+        case 48: c.tapGain[0] = static_cast<float> (std::pow (10.0, 0.05 * p[4])); break;
+
+        default: break;
+    }
+}
+
+void TimeEngine::processChorus (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, p[0], sampleRate);
+
+    const int voices = c.count;
+    const float width = p[3];
+    const float w = c.tapGain[0];
+    const float depth = p[1];
+    const float delay = p[4];
+
+    // sin (2 pi (phase + j / 6)) by the angle sum: two calls instead of six.
+    const double sine = std::sin (twoPi * lfoPhase);
+    const double cosine = std::cos (twoPi * lfoPhase);
+    float a = 0.0f, b = 0.0f;
+    for (int j = 0; j < voices; ++j)
+    {
+        const double sweep = sine * voiceOffsets.cosine[j] + cosine * voiceOffsets.sine[j];
+        const float v = mainLines[static_cast<std::size_t> (j % 2)].read (ms (delay + depth * sweep));
+        const double u = voiceOffsets.sine[j];
+        a += (1.0 + u * w) * v / voices;
+        b += (1.0 - u * w) * v / voices;
+    }
+    mainLines[0].write (f.dryL);
+    mainLines[1].write (f.dryR);
+
+    f.wetL = (a + b) / 2.0f + width * (b - a) / 2.0f;
+    f.wetR = (a + b) / 2.0f - width * (b - a) / 2.0f;
+}
+
+void TimeEngine::processFlanger (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, p[4], sampleRate);
+
+    const auto y = static_cast<double> (latency);
+    const float offset = p[0], depth = p[1], feedback = p[2], polarity = p[5];
+    const bool throughZero = p[3] >= 0.5f;
+
+    // The dry path is the input delayed by exactly the reported latency, so the wet tap can
+    // sweep to either side of it.
+    float tap[2], dry[2];
+    const float in[2] = { f.dryL, f.dryR };
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        const double sweep = offset + depth * std::sin (twoPi * (k == 0 ? lfoPhase : lfoPhase + 0.03));
+        dry[k] = mainLines[kk].read (c.lineTap[0]);
+        tap[k] = bankLines[kk].read (throughZero ? y + ms (sweep) : y + ms (sweep + 11.0));
+        mainLines[kk].write (in[k]);
+        bankLines[kk].write (tap[k] * feedback + in[k]);
+    }
+
+    f.dryL = dry[0];
+    f.dryR = dry[1];
+    f.wetL = tap[0] * polarity;
+    f.wetR = tap[1] * polarity;
+}
+
+void TimeEngine::processPhaser (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, p[1], sampleRate);
+
+    const int stages = c.count;
+    const float depth = p[2], feedback = p[3], centre = p[4];
+
+    // The right side's sweep leads by the stereo phase: by the angle sum, one sine and one
+    // cosine serve both sides.
+    const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
+    const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
+    double a[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::exp2 (3.0 * depth * sweeps[k])));
+        const double v = std::tan (pi * frequency / sampleRate);
+        a[k] = (1.0 - v) / (1.0 + v);
+    }
+
+    // Both sides step through their stages together: each stage waits for the one before,
+    // so two independent chains keep the processor busy where one would leave it idle.
+    float x0 = f.dryL + feedback * phaserFeedback[0];
+    float x1 = f.dryR + feedback * phaserFeedback[1];
+    auto& m0 = phaserMemory[0];
+    auto& m1 = phaserMemory[1];
+    for (std::size_t i = 0; i < static_cast<std::size_t> (stages); ++i)
+    {
+        const auto y0 = static_cast<float> (m0[i] - a[0] * x0);
+        const auto y1 = static_cast<float> (m1[i] - a[1] * x1);
+        m0[i] = static_cast<float> (x0 + a[0] * y0);
+        m1[i] = static_cast<float> (x1 + a[1] * y1);
+        x0 = y0;
+        x1 = y1;
+    }
+    phaserFeedback[0] = x0;
+    phaserFeedback[1] = x1;
+    f.wetL = x0;
+    f.wetR = x1;
+}
+
+void TimeEngine::processRotary (Frame& f) noexcept
+{
+    // The rotors ease towards their speed; the drum turns a little slower than the horn.
+    const double target = p[0] >= 0.5f ? 6.3 : 0.75;
+    rotorSpeed += (target - rotorSpeed) * c.step[0];
+    advancePhase (lfoPhase, rotorSpeed, sampleRate);
+    advancePhase (drumPhase, 0.78 * rotorSpeed, sampleRate);
+    const double h = twoPi * lfoPhase;
+    const double d = twoPi * drumPhase;
+
+    const float drive = p[5];
+    const float in = saturate (0.5f * (f.dryL + f.dryR) * drive) / drive;
+
+    float& lp = lowPass[0];
+    lp = static_cast<float> (lp + (in - lp) * c.oneMinusPole);
+    float high = in - lp, low = lp;
+    if (std::abs (lp) < 1.0e-25f)
+    {
+        lp = 0.0f;
+        high = in;
+        low = 0.0f;
+    }
+
+    // Opposite sides of a rotor are half a turn apart: sin (x + pi) is -sin x.
+    const float mic = p[3], balance = p[2];
+    const double sinH = std::sin (h), sinD = std::sin (d);
+    const float hornA = mainLines[0].read (ms (3.0 + 1.2 * mic * sinH));
+    const float drumA = mainLines[1].read (ms (4.0 + 0.4 * mic * sinD));
+    const float hornB = mainLines[0].read (ms (3.0 + 1.2 * mic * -sinH));
+    const float drumB = mainLines[1].read (ms (4.0 + 0.4 * mic * -sinD));
+    mainLines[0].write (high);
+    mainLines[1].write (low);
+
+    const float drumShare = 2.0f * (1.0f - balance), hornShare = 2.0f * balance;
+    f.wetL = static_cast<float> ((1.0 + 0.25 * mic * sinD) * drumA * drumShare + (1.0 + 0.5 * mic * sinH) * hornA * hornShare);
+    f.wetR = static_cast<float> ((1.0 + 0.5 * mic * -sinH) * hornB * hornShare + (1.0 + 0.25 * mic * -sinD) * drumB * drumShare);
+}
+
+void TimeEngine::processTremolo (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, p[0], sampleRate);
+
+    const float shape = p[1], depth = p[2];
+    const double norm = 1.0 + 8.0 / 15.0 * shape;
+
+    // The third and fifth harmonics from sin x alone: sin 3x = s (3 - 4 s^2) and
+    // sin 5x = s (5 - 20 s^2 + 16 s^4).
+    const auto shaped = [shape, norm] (double x)
+    {
+        const double s = std::sin (x), s2 = s * s;
+        const double s3 = s * (3.0 - 4.0 * s2);
+        const double s5 = s * (5.0 - 20.0 * s2 + 16.0 * s2 * s2);
+        return (s + shape * s3 / 3.0 + shape * s5 / 5.0) / norm;
+    };
+
+    const double g = twoPi * lfoPhase;
+    f.wetL = static_cast<float> (f.dryL * (1.0 - depth * (shaped (g) + 1.0) / 2.0));
+    f.wetR = static_cast<float> (f.dryR * (1.0 - depth * (shaped (g + c.step[0]) + 1.0) / 2.0));
+}
+} // namespace vyksuite

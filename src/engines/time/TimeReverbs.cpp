@@ -1,0 +1,312 @@
+// The six reverbs: chamber (31), plate (32), spring (33), room (34), hall (35) and shimmer (40).
+#include "TimeBlocks.h"
+#include "TimeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+using namespace timeblocks;
+
+namespace
+{
+/** The hall's eight combs sweep with phase offsets of 0.137 of a cycle apiece. */
+struct CombOffsets
+{
+    double sine[8], cosine[8];
+};
+
+const CombOffsets combOffsets = []
+{
+    CombOffsets o {};
+    for (int k = 0; k < 8; ++k)
+    {
+        o.sine[k] = std::sin (twoPi * 0.137 * k);
+        o.cosine[k] = std::cos (twoPi * 0.137 * k);
+    }
+    return o;
+}();
+} // namespace
+
+void TimeEngine::reverbCoefficients() noexcept
+{
+    const double s = sampleRate;
+    switch (productId)
+    {
+        case 31:
+        case 34:
+        case 40:
+        {
+            const bool room = productId == 34;
+            const int lines = room ? 4 : 8;
+            const float size = productId == 40 ? p[4] : p[0];
+            const float decay = room ? p[3] : p[1];
+            const float damping = room ? p[2] : p[3];
+            const float predelayMs = productId == 31 ? p[2] : (room ? p[4] : 0.0f);
+
+            c.oneMinusPole = 1.0 - dampingPole (damping, s);
+            c.predelayed = productId != 40 && ! (predelayMs < 0.001f);
+            c.predelay = mainLines[0].tapAt (std::max (1.0, ms (predelayMs)));
+            for (int k = 0; k < lines; ++k)
+            {
+                const auto kk = static_cast<std::size_t> (k);
+                const double lineMs = room ? (11.0 + 6.83 * k) * size : (23.0 + 9.71 * k) * size;
+                c.lineTap[kk] = bankLines[0].tapAt (ms (lineMs));
+                c.loopGain[kk] = decayGain (ms (lineMs), decay, s);
+            }
+            c.extraTap[0] = shortLines[0].tapAt (ms (3.7));
+            c.extraTap[1] = shortLines[0].tapAt (ms (6.1));
+            if (room)
+            {
+                for (int j = 0; j < 6; ++j)
+                {
+                    c.extraTap[static_cast<std::size_t> (2 + j)] = mainLines[0].tapAt (ms ((3.1 + 4.7 * j) * size + predelayMs));
+                    c.extraTap[static_cast<std::size_t> (8 + j)] = mainLines[0].tapAt (ms ((4.8 + 4.7 * j) * size + predelayMs));
+                }
+            }
+            if (productId == 40)
+            {
+                const double ratio = std::pow (2.0, p[0] / 12.0);
+                c.step[0] = (1.0 - ratio) / (0.06 * s);
+                c.step[1] = 0.06 * s;
+                c.step[2] = 0.002 * s;
+            }
+            break;
+        }
+
+        case 32:
+            c.oneMinusPole = 1.0 - dampingPole (p[3], s);
+            c.predelayed = ! (p[2] < 0.001f);
+            c.predelay = mainLines[0].tapAt (std::max (1.0, ms (p[2])));
+            c.loopGain[0] = decayGain (0.079 * s + 0.029 * s, p[0], s);
+            c.loopGain[1] = decayGain (0.093 * s + 0.029 * s, p[0], s);
+            c.extraTap[0] = shortLines[0].tapAt (ms (4.7));
+            c.extraTap[1] = shortLines[0].tapAt (ms (9.3));
+            c.extraTap[2] = shortLines[0].tapAt (ms (6.0));
+            c.extraTap[3] = shortLines[0].tapAt (ms (11.4));
+            c.extraTap[4] = shortLines[0].tapAt (ms (23.0));
+            c.extraTap[5] = shortLines[0].tapAt (ms (29.0));
+            c.extraTap[6] = bankLines[0].tapAt (ms (39.0));
+            c.extraTap[7] = bankLines[0].tapAt (ms (46.0));
+            c.step[0] = 0.6 * p[4];
+            break;
+
+        case 33:
+            c.oneMinusPole = 1.0 - dampingPole (p[2], s);
+            c.predelayed = false;
+            for (int k = 0; k < 3; ++k)
+            {
+                const auto kk = static_cast<std::size_t> (k);
+                const double lineDelay = ms ((31.0 + 13.0 * k) * (1.35 - 0.7 * p[0]));
+                c.lineTap[kk] = bankLines[0].tapAt (lineDelay);
+                c.loopGain[kk] = decayGain (lineDelay, p[1], s);
+                const double u = 0.13 * k + 0.17;
+                for (int i = 0; i < 4; ++i)
+                    c.extraTap[static_cast<std::size_t> (4 * k + i)] = shortLines[0].tapAt (ms (i * u + 0.35));
+            }
+            break;
+
+        case 35:
+            c.oneMinusPole = 1.0 - dampingPole (p[4], s);
+            c.predelayed = ! (p[5] < 0.001f);
+            c.predelay = mainLines[0].tapAt (std::max (1.0, ms (p[5])));
+            for (int k = 0; k < 8; ++k)
+            {
+                const auto kk = static_cast<std::size_t> (k);
+                c.lineDelay[kk] = ms ((41.0 + 7.91 * k) * p[0]);
+                c.loopGain[kk] = decayGain (c.lineDelay[kk], p[1], s);
+            }
+            c.extraTap[0] = shortLines[0].tapAt (ms (12.7));
+            c.extraTap[1] = shortLines[0].tapAt (ms (4.3));
+            c.extraTap[2] = shortLines[0].tapAt (ms (14.7));
+            c.extraTap[3] = shortLines[0].tapAt (ms (5.3));
+            c.step[0] = 0.7 * p[2];
+            break;
+
+        default: break;
+    }
+}
+
+void TimeEngine::predelayStage (const Frame& f, bool withPredelay, float& preL, float& preR) noexcept
+{
+    // The main lines always record the input; the room reads its early taps from them.
+    if (withPredelay && c.predelayed)
+    {
+        preL = mainLines[0].read (c.predelay);
+        preR = mainLines[1].read (c.predelay);
+    }
+    else
+    {
+        preL = f.dryL;
+        preR = f.dryR;
+    }
+    mainLines[0].write (f.dryL);
+    mainLines[1].write (f.dryR);
+    advancePhase (lfoPhase, 0.19, sampleRate);
+}
+
+void TimeEngine::runNetwork (Frame& f, int lines, float diffusion, bool withPredelay, float& accumulatorL, float& accumulatorR) noexcept
+{
+    float preL, preR;
+    predelayStage (f, withPredelay, preL, preR);
+
+    const float dL = allPass (shortLines[0], c.extraTap[0], diffusion, preL);
+    const float dR = allPass (shortLines[1], c.extraTap[1], diffusion, preR);
+
+    float sum = 0.0f;
+    for (int k = 0; k < lines; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        sum += dampingStep (lowPass[kk], bankLines[kk].read (c.lineTap[kk]), c.oneMinusPole);
+    }
+    const float n = static_cast<float> (lines);
+
+    // The shimmer's pitch shifter: two taps a half window apart sweep through the auxiliary
+    // line, crossfaded by a raised cosine so each fades out before it jumps.
+    float pitched = 0.0f;
+    const bool shimmer = productId == 40;
+    if (shimmer)
+    {
+        double& q = secondPhase[0];
+        q += c.step[0];
+        q -= std::floor (q);
+        double q2 = q + 0.5;
+        q2 -= std::floor (q2);
+        const float u1 = auxLines[0].read (std::max (1.0, q * c.step[1] + c.step[2]));
+        const float u2 = auxLines[0].read (std::max (1.0, q2 * c.step[1] + c.step[2]));
+        auxLines[0].write (sum / n);
+        const double h = 0.5 - 0.5 * std::cos (twoPi * q);
+        pitched = static_cast<float> (u2 * (1.0 - h) + u1 * h);
+    }
+
+    // lp - 2S/n is the Householder reflection of the line outputs.
+    const float twoMean = 2.0f * sum / n;
+    const float feedback = p[2];
+    float a0 = 0.0f, a1 = 0.0f;
+    for (int k = 0; k < lines; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        const bool even = k % 2 == 0;
+        const float din = even ? dL : dR;
+        const float lp = lowPass[kk];
+        if (shimmer)
+        {
+            const float scattered = even ? (lp - twoMean) * (1.0f - feedback) - feedback * pitched
+                                         : (lp - twoMean) * (1.0f - feedback) + feedback * pitched;
+            bankLines[kk].write (0.3f * din + c.loopGain[kk] * scattered);
+        }
+        else
+        {
+            bankLines[kk].write (c.loopGain[kk] * (lp - twoMean) + 0.3f * din);
+        }
+        (even ? a0 : a1) += 0.4f * lp;
+    }
+    accumulatorL = a0;
+    accumulatorR = a1;
+}
+
+void TimeEngine::processChamber (Frame& f) noexcept
+{
+    float a0, a1;
+    runNetwork (f, 8, p[4], true, a0, a1);
+    widthStage (a0, a1, p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processShimmer (Frame& f) noexcept
+{
+    float a0, a1;
+    runNetwork (f, 8, 0.65f, false, a0, a1);
+    widthStage (a0, a1, p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processRoom (Frame& f) noexcept
+{
+    float a0, a1;
+    runNetwork (f, 4, 0.65f, true, a0, a1);
+
+    // Early reflections: six image taps per side, read after this frame's writes.
+    float earlyL = 0.0f, earlyR = 0.0f;
+    for (int j = 0; j < 6; ++j)
+    {
+        const float gain = 0.24f - 0.025f * static_cast<float> (j);
+        earlyL += gain * mainLines[static_cast<std::size_t> (j % 2)].read (c.extraTap[static_cast<std::size_t> (2 + j)]);
+        earlyR += gain * mainLines[static_cast<std::size_t> ((j + 1) % 2)].read (c.extraTap[static_cast<std::size_t> (8 + j)]);
+    }
+    const float late = p[1];
+    widthStage (earlyL * (1.0f - late) + a0 * late, earlyR * (1.0f - late) + a1 * late, p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processPlate (Frame& f) noexcept
+{
+    float preL, preR;
+    predelayStage (f, true, preL, preR);
+
+    const float diffusion = p[1];
+    const float dL = allPass (shortLines[1], c.extraTap[1], diffusion, allPass (shortLines[0], c.extraTap[0], diffusion, preL));
+    const float dR = allPass (shortLines[3], c.extraTap[3], diffusion, allPass (shortLines[2], c.extraTap[2], diffusion, preR));
+
+    const float t0 = bankLines[0].read (ms (79.0 + c.step[0] * std::sin (twoPi * lfoPhase)));
+    const float t1 = bankLines[1].read (ms (93.0 + c.step[0] * std::cos (twoPi * lfoPhase)));  // the sine a quarter on
+    const float lp0 = dampingStep (lowPass[0], t0, c.oneMinusPole);
+    const float lp1 = dampingStep (lowPass[1], t1, c.oneMinusPole);
+
+    // The two tanks feed each other through their damped outputs.
+    bankLines[0].write (allPass (shortLines[4], c.extraTap[4], diffusion, c.loopGain[0] * lp1 + 0.5f * dL));
+    const float out0 = lp0 + 0.3f * bankLines[1].read (c.extraTap[6]);
+    bankLines[1].write (allPass (shortLines[5], c.extraTap[5], diffusion, c.loopGain[1] * lp0 + 0.5f * dR));
+    const float out1 = lp1 + 0.3f * bankLines[0].read (c.extraTap[7]);
+
+    widthStage (out0, out1, p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processSpring (Frame& f) noexcept
+{
+    float preL, preR;
+    predelayStage (f, false, preL, preR);
+
+    // The waveguides are fed by the cleaned input itself, not by a predelay.
+    const float input = 0.3f * (f.dryL + f.dryR);
+    const float drive = p[4];
+    const float dispersion = p[3];
+    float w[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        w[k] = bankLines[kk].read (c.lineTap[kk]);
+        const float lp = dampingStep (lowPass[kk], w[k], c.oneMinusPole);
+        float x = saturate ((input + lp * c.loopGain[kk]) * drive) / drive;
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto line = static_cast<std::size_t> (4 * k + i);
+            x = allPass (shortLines[line], c.extraTap[line], dispersion, x);
+        }
+        bankLines[kk].write (x);
+    }
+    widthStage (0.5f * w[0] - 0.25f * w[1] + 0.5f * w[2], -0.25f * w[0] + 0.5f * w[1] + 0.5f * w[2], p[5], f.wetL, f.wetR);
+}
+
+void TimeEngine::processHall (Frame& f) noexcept
+{
+    float preL, preR;
+    predelayStage (f, true, preL, preR);
+
+    // sin (2 pi (phase + 0.137 k)) by the angle sum: two calls instead of eight.
+    const double sine = std::sin (twoPi * lfoPhase);
+    const double cosine = std::cos (twoPi * lfoPhase);
+    float a0 = 0.0f, a1 = 0.0f;
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        const double sweep = sine * combOffsets.cosine[k] + cosine * combOffsets.sine[k];
+        const float v = bankLines[kk].read (std::max (1.0, c.lineDelay[kk] + ms (c.step[0] * sweep)));
+        const float lp = dampingStep (lowPass[kk], v, c.oneMinusPole);
+        const bool even = k % 2 == 0;
+        bankLines[kk].write (lp * c.loopGain[kk] + 0.22f * (even ? preL : preR));
+        (even ? a0 : a1) += 0.35f * v;
+    }
+    const float left = allPass (shortLines[1], c.extraTap[1], 0.55f, allPass (shortLines[0], c.extraTap[0], 0.65f, a0));
+    const float right = allPass (shortLines[3], c.extraTap[3], 0.55f, allPass (shortLines[2], c.extraTap[2], 0.65f, a1));
+    widthStage (left, right, p[3], f.wetL, f.wetR);
+}
+} // namespace vyksuite

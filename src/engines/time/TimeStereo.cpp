@@ -1,0 +1,116 @@
+// The stereo effects: mid/side width with bass mono (46), the opposed micro-pitch doubler
+// (47) and the single-sideband frequency shifter (48).
+#include "TimeBlocks.h"
+#include "TimeEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyksuite
+{
+using namespace timeblocks;
+
+void TimeEngine::processStereoWidth (Frame& f) noexcept
+{
+    // In double, and rounded to float once per wet sample: at width 1 without bass mono the
+    // mid/side round trip then gives back the input bit for bit, where float arithmetic
+    // would lose the last bit of a third of all frames and the smaller channel of a pair
+    // such as (1, 1e-8).
+    const double l = f.dryL, r = f.dryR;
+    const double side = (l - r) / 2.0;
+    float& lp = lowPass[0];
+    lp = flush (static_cast<float> (lp + (side - lp) * c.oneMinusPole));
+
+    const double width = p[0], bassMono = p[1], balance = p[3], gain = c.step[0];
+    const double mid = (l + r) / 2.0;
+    const double narrowed = (side - bassMono * lp) * width;
+    double wetL = (mid + narrowed) * gain;
+    double wetR = (mid - narrowed) * gain;
+    if (balance > 0.0)
+        wetL *= 1.0 - balance;
+    else if (balance < 0.0)
+        wetR *= 1.0 + balance;
+    f.wetL = static_cast<float> (wetL);
+    f.wetR = static_cast<float> (wetR);
+}
+
+void TimeEngine::processDoubler (Frame& f) noexcept
+{
+    // Each side is a two-tap pitch shifter on its own auxiliary line, the left one detuned
+    // down and the right one up.
+    const double window = c.step[2], base = c.step[3];
+    const float in[2] = { f.dryL, f.dryR };
+    float voice[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        double& q = secondPhase[kk];
+        q += c.step[kk];
+        q -= std::floor (q);
+        double q2 = q + 0.5;
+        q2 -= std::floor (q2);
+        const float u1 = auxLines[kk].read (std::max (1.0, q * window + base));
+        const float u2 = auxLines[kk].read (std::max (1.0, q2 * window + base));
+        auxLines[kk].write (in[k]);
+        const double h = 0.5 - 0.5 * std::cos (twoPi * q);
+        voice[k] = static_cast<float> (u2 * (1.0 - h) + u1 * h);
+    }
+
+    const float spread = p[2], balance = p[4];
+    const float mid = (voice[0] + voice[1]) / 2.0f;
+    const float side = spread * (voice[0] - voice[1]) / 2.0f;
+    f.wetL = mid + side;
+    f.wetR = mid - side;
+    if (balance > 0.0f)
+        f.wetL *= 1.0f - balance;
+    else if (balance < 0.0f)
+        f.wetR *= 1.0f + balance;
+}
+
+void TimeEngine::processFrequencyShifter (Frame& f) noexcept
+{
+    const int parity = frameParity;
+    const int write = streamWrite[static_cast<std::size_t> (parity)];
+    const int otherStart = streamWrite[static_cast<std::size_t> (1 - parity)];
+    const float shift = p[0] + p[1];
+    const float ring = p[2], stereo = p[3];
+    const double gain = c.tapGain[0];
+    const float in[2] = { f.dryL, f.dryR };
+    float dry[2], wet[2];
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const auto kk = static_cast<std::size_t> (k);
+        auto& own = hilbertStreams[kk][static_cast<std::size_t> (parity)];
+        own[static_cast<std::size_t> (write)] = in[k];
+        own[static_cast<std::size_t> (write + streamLength)] = in[k];
+
+        // The quadrature signal: the odd taps over the inputs 1, 3, .. 127 frames ago, the
+        // other stream's last 64 samples. Four partial sums keep the additions independent.
+        const double* x = hilbertStreams[kk][static_cast<std::size_t> (1 - parity)].data() + otherStart;
+        const double* h = hilbertOddTaps.data();
+        double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+        for (int t = 0; t < streamLength; t += 4)
+        {
+            s0 += h[t] * x[t];
+            s1 += h[t + 1] * x[t + 1];
+            s2 += h[t + 2] * x[t + 2];
+            s3 += h[t + 3] * x[t + 3];
+        }
+        const double q = (s0 + s1) + (s2 + s3);
+        const double i = own[static_cast<std::size_t> (write + streamLength / 2)];  // the input 64 frames ago
+
+        const double theta = twoPi * advancePhase (secondPhase[kk], k == 0 ? shift : shift + stereo, sampleRate);
+        const double cosine = std::cos (theta), sine = std::sin (theta);
+        wet[k] = static_cast<float> (((i * cosine - q * sine) * (1.0f - ring) + i * cosine * ring) * gain);
+        dry[k] = static_cast<float> (i);
+    }
+
+    streamWrite[static_cast<std::size_t> (parity)] = (write + 1) % streamLength;
+    frameParity = 1 - parity;
+    f.dryL = dry[0];
+    f.dryR = dry[1];
+    f.wetL = wet[0];
+    f.wetR = wet[1];
+}
+} // namespace vyksuite

@@ -1,0 +1,85 @@
+#pragma once
+
+// The processing cycle's work on whole runs of samples, for blocks in which nothing moves:
+// peaks, the wet mix with the dry signal and the clean-up of non-finite output, four samples
+// at a time on the baseline x86-64 instruction set. Each gives exactly what the per-frame
+// arithmetic gives.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define VYK_BLOCK_KERNELS_SSE2 1
+#endif
+
+namespace vykplugin::blockkernels
+{
+/** The largest magnitude of n samples, and of a running peak. */
+inline float peak (const float* x, int n, float running) noexcept
+{
+    int i = 0;
+#if VYK_BLOCK_KERNELS_SSE2
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 most = _mm_set1_ps (running);
+    for (; i + 4 <= n; i += 4)
+        most = _mm_max_ps (most, _mm_and_ps (_mm_loadu_ps (x + i), magnitude));
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, most);
+    running = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; i < n; ++i)
+        running = std::max (running, std::abs (x[i]));
+    return running;
+}
+
+/** out = (y - dry) + dry, the crossfade at a wet amount of exactly 1, with a result that is
+    not finite replaced by 0; out may be dry. */
+inline void mixFullyWet (float* out, const float* y, const float* dry, int n) noexcept
+{
+    int i = 0;
+#if VYK_BLOCK_KERNELS_SSE2
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 infinity = _mm_set1_ps (INFINITY);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 d = _mm_loadu_ps (dry + i);
+        const __m128 v = _mm_add_ps (_mm_sub_ps (_mm_loadu_ps (y + i), d), d);
+        // Finite exactly when the magnitude is below infinity (false for NaN too).
+        const __m128 finite = _mm_cmplt_ps (_mm_and_ps (v, magnitude), infinity);
+        _mm_storeu_ps (out + i, _mm_and_ps (v, finite));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const float v = (y[i] - dry[i]) + dry[i];
+        out[i] = std::isfinite (v) ? v : 0.0f;
+    }
+}
+
+/** out = in with a sample that is not finite replaced by 0: the crossfade at a wet amount of
+    exactly 0; out may be in. */
+inline void copyFinite (float* out, const float* in, int n) noexcept
+{
+    int i = 0;
+#if VYK_BLOCK_KERNELS_SSE2
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 infinity = _mm_set1_ps (INFINITY);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (in + i);
+        _mm_storeu_ps (out + i, _mm_and_ps (v, _mm_cmplt_ps (_mm_and_ps (v, magnitude), infinity)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = std::isfinite (in[i]) ? in[i] : 0.0f;
+}
+
+/** Copies n samples unless source and destination are the same. */
+inline void copy (float* destination, const float* source, int n) noexcept
+{
+    if (destination != source && n > 0)
+        std::memcpy (destination, source, static_cast<size_t> (n) * sizeof (float));
+}
+} // namespace vykplugin::blockkernels

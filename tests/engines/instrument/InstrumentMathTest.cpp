@@ -1,0 +1,52 @@
+// The voices' inline sine, exponentials, tangent and tanh against the standard library.
+#include "engines/instrument/InstrumentMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vyksuite::instrumentmath;
+
+TEST (InstrumentMath, AgreesWithTheStandardLibrary)
+{
+    double sinError = 0.0, expError = 0.0, exp2Error = 0.0, tanError = 0.0, tanhError = 0.0;
+    for (int i = 0; i <= 2000000; ++i)
+    {
+        const double u = i / 2000000.0;  // 0..1
+        const double x = -40.0 + 80.0 * u;
+        sinError = std::max (sinError, std::abs (fastSin (x) - std::sin (x)));
+
+        const double e = -700.0 + 1400.0 * u;
+        expError = std::max (expError, std::abs (fastExp (e) / std::exp (e) - 1.0));
+        const double e2 = -1000.0 + 2000.0 * u;
+        exp2Error = std::max (exp2Error, std::abs (fastExp2 (e2) / std::exp2 (e2) - 1.0));
+
+        const double t = 1.35 * u;
+        if (t > 0.0)
+            tanError = std::max (tanError, std::abs (fastTan (t) / std::tan (t) - 1.0));
+        const double h = -30.0 + 60.0 * u;
+        tanhError = std::max (tanhError, std::abs (fastTanh (h) - std::tanh (h)));
+    }
+    EXPECT_LT (sinError, 2.0e-11);
+    EXPECT_LT (expError, 1.0e-14);
+    EXPECT_LT (exp2Error, 1.0e-14);
+    EXPECT_LT (tanError, 1.0e-14);
+    EXPECT_LT (tanhError, 1.0e-14);
+}
+
+TEST (InstrumentMath, EdgesOfTheRanges)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE (std::isnan (fastSin (nan)));
+    EXPECT_TRUE (std::isnan (fastExp (nan)));
+    EXPECT_TRUE (std::isnan (fastTanh (nan)));
+    EXPECT_EQ (fastSin (0.0), 0.0);
+    EXPECT_EQ (fastExp (0.0), 1.0);
+    EXPECT_EQ (fastExp2 (3.0), 8.0);
+    EXPECT_EQ (fastExp (-1.0e6), fastExp (-708.0));  // far below: the smallest value, not garbage
+    EXPECT_LT (fastExp (-1.0e6), 1.0e-307);
+    EXPECT_EQ (fastExp2 (-5000.0), fastExp2 (-1022.0));
+    EXPECT_EQ (fastTanh (25.0), 1.0);
+    EXPECT_EQ (fastTanh (-25.0), -1.0);
+}

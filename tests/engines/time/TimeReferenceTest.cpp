@@ -1,0 +1,105 @@
+// Every time product against the slow literal engine: seconds of speech, drums, plucks,
+// impulses, silence and full-scale bursts with its parameters automated (hostile values
+// included), at 44.1 and 96 kHz; and the block entry against frame-by-frame processing.
+#include "TimeAutomation.h"
+#include "engines/time/TimeEngine.h"
+#include "reference/LiteralTimeEngine.h"
+#include "reference/TimeTestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace
+{
+struct Run
+{
+    float largestError = 0.0f;
+    float largestOutput = 0.0f;
+};
+
+Run compareWithLiteral (int id, double rate, double seconds, std::uint32_t seed)
+{
+    std::vector<float> left, right;
+    vykreference::makeTimeMaterial (left, right, rate, seconds, seed, id % vykreference::timeMaterialKinds);
+
+    vyksuite::TimeEngine engine (id);
+    vykreference::LiteralTimeEngine literal (id);
+    engine.prepare (rate);
+    literal.prepare (rate);
+    vyktimetest::Automation automation (vyksuite::timeCatalog (id), rate, seed + static_cast<std::uint32_t> (id));
+
+    Run run;
+    for (std::size_t n = 0; n < left.size(); ++n)
+    {
+        const float* values = automation.next();
+        float aL = left[n], aR = right[n], bL = left[n], bR = right[n];
+        engine.process (&aL, &aR, values);
+        literal.process (&bL, &bR, values);
+
+        const bool close = vyktimetest::closeEnough (aL, bL) && vyktimetest::closeEnough (aR, bR);
+        if (! close)
+        {
+            ADD_FAILURE() << "product " << id << " at " << rate << " Hz, frame " << n << ": engine (" << aL << ", " << aR
+                          << "), literal (" << bL << ", " << bR << ")";
+            return run;
+        }
+        run.largestError = std::max ({ run.largestError, std::abs (aL - bL), std::abs (aR - bR) });
+        run.largestOutput = std::max ({ run.largestOutput, std::abs (bL), std::abs (bR) });
+    }
+    return run;
+}
+} // namespace
+
+class TimeProductAgainstLiteral : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (TimeProductAgainstLiteral, AgreesWithin1e6OverVariedMaterialAndAutomation)
+{
+    const int id = GetParam();
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const auto run = compareWithLiteral (id, rate, 4.0, 11u);
+        // Material that leaves the product silent would prove nothing.
+        EXPECT_GT (run.largestOutput, 0.1f) << "product " << id << " at " << rate;
+        std::ostringstream error;
+        error << std::scientific << run.largestError;
+        RecordProperty ("largest_error_" + std::to_string (static_cast<int> (rate)), error.str());
+    }
+}
+
+TEST_P (TimeProductAgainstLiteral, BlockEntryMatchesFrameByFrameBitForBit)
+{
+    const int id = GetParam();
+    const double rate = 48000.0;
+    std::vector<float> left, right;
+    vykreference::makeTimeMaterial (left, right, rate, 1.5, 5u, id % vykreference::timeMaterialKinds);
+
+    vyksuite::TimeEngine byBlock (id), byFrame (id);
+    byBlock.prepare (rate);
+    byFrame.prepare (rate);
+    vyktimetest::Automation automation (vyksuite::timeCatalog (id), rate, 17u);
+
+    std::vector<float> blockL = left, blockR = right, frameL = left, frameR = right;
+    const int sizes[] = { 1, 512, 37, 4096, 64, 333 };
+    std::size_t position = 0;
+    for (int block = 0; position < left.size(); ++block)
+    {
+        const auto frames = std::min<std::size_t> (static_cast<std::size_t> (sizes[block % 6]), left.size() - position);
+        float values[32];
+        std::memcpy (values, automation.next(), sizeof values);
+        byBlock.processBlock (blockL.data() + position, blockR.data() + position, static_cast<int> (frames), values);
+        for (std::size_t n = position; n < position + frames; ++n)
+            byFrame.process (&frameL[n], &frameR[n], values);
+        position += frames;
+    }
+    for (std::size_t n = 0; n < left.size(); ++n)
+    {
+        ASSERT_EQ (std::memcmp (&blockL[n], &frameL[n], sizeof (float)), 0) << "product " << id << " frame " << n;
+        ASSERT_EQ (std::memcmp (&blockR[n], &frameR[n], sizeof (float)), 0) << "product " << id << " frame " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryProduct, TimeProductAgainstLiteral, testing::Range (31, 49));
