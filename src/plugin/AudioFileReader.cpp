@@ -1,6 +1,7 @@
 #include "AudioFileReader.h"
 
 #include "FileChecks.h"
+#include "WavListCheck.h"
 
 #include <sndfile.h>
 
@@ -207,6 +208,20 @@ std::unique_ptr<AudioFileReader> AudioFileReader::openSource (std::unique_ptr<So
     if (source->size == 0)
     {
         error = "the file is empty";
+        return nullptr;
+    }
+
+    // The decoding library would never return from such a file: refuse it before it looks.
+    const auto readAt = [&source] (std::int64_t offset, void* destination, std::int64_t count)
+    {
+        source->offset = offset;
+        return static_cast<std::int64_t> (Source::read (destination, count, source.get()));
+    };
+    const bool runsBackwards = wavListRunsBackwards (readAt, source->size);
+    source->offset = 0;
+    if (runsBackwards)
+    {
+        error = "a WAV file that cannot be read (a sub-chunk of its LIST chunk has a length that runs backwards)";
         return nullptr;
     }
 

@@ -42,6 +42,29 @@ Attempt attempt (const juce::MemoryBlock& bytes)
 }
 
 juce::MemoryBlock cut (const juce::MemoryBlock& bytes, std::size_t size) { return { bytes.getData(), size }; }
+
+/** A WAV of four frames followed by a LIST chunk: an INFO list with the name of the software
+    and a sub-chunk of an unknown kind with this length field and eight bytes of content. */
+juce::MemoryBlock wavWithList (std::uint32_t unknownLength)
+{
+    juce::MemoryOutputStream list;
+    list.write ("INFO", 4);
+    list.write ("ISFT", 4);
+    list.writeInt (6);
+    list.write ("vyk 1\0", 6);
+    list.write ("xtra", 4);
+    list.writeInt (static_cast<int> (unknownLength));
+    list.writeRepeatedByte (0, 8);
+
+    juce::MemoryOutputStream out;
+    out << pcm16Wav (1, 8000, { 100, 200, 300, 400 });
+    out.write ("LIST", 4);
+    out.writeInt (static_cast<int> (list.getDataSize()));
+    out << list.getMemoryBlock();
+    auto bytes = out.getMemoryBlock();
+    putLittleEndian32 (bytes, 4, static_cast<std::uint32_t> (bytes.getSize() - 8));
+    return bytes;
+}
 } // namespace
 
 class AudioFileDamage : public AudioFiles
@@ -127,6 +150,32 @@ TEST_F (AudioFileDamage, AHeaderWithoutALengthIsReadToTheEndWithANote)
         EXPECT_EQ (a.note, "its header gives no length (an unfinished or streamed recording); all 2000 frames it holds are read");
     }
     EXPECT_EQ (attempt (wav).note, "");
+}
+
+// Regression: a WAV whose LIST chunk holds a sub-chunk with a length of -8 or -16 (found by
+// the fuzzer) made the decoding library step back to the sub-chunk before for ever, and the
+// open never returned. Such files are refused before the library sees them; lengths it
+// handles, even absurd ones, still open.
+TEST_F (AudioFileDamage, AListSubChunkWhoseLengthRunsBackwardsIsRefusedNotLoopedOn)
+{
+    const struct
+    {
+        std::uint32_t length;
+        const char* error;
+    } cases[] = {
+        { 8, "" },
+        { 0xffffffffu, "" },  // rounds up to 0: each turn still moves on
+        { 0xffffff00u, "" },  // the library sees it overrun the list and stops there
+        { 0xfffffff8u, "a WAV file that cannot be read (a sub-chunk of its LIST chunk has a length that runs backwards)" },
+        { 0xfffffff0u, "a WAV file that cannot be read (a sub-chunk of its LIST chunk has a length that runs backwards)" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (static_cast<juce::int64> (c.length)));
+        const auto a = attempt (wavWithList (c.length));
+        EXPECT_EQ (a.error, c.error);
+        EXPECT_EQ (a.frames, juce::String (c.error).isEmpty() ? 4 : 0);
+    }
 }
 
 // Bytes that are no audio, or a container the decoder cannot read, are told apart.
