@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -53,6 +54,34 @@ void engine (benchmark::State& state)
     runEngine (state, e, [] (vyksuite::DynamicsEngine& en, float& l, float& r, const float* v) { en.process (&l, &r, v); });
 }
 
+/** The block kernel, in runs of 512 frames with the settings held still, as the
+    processor's block path calls it. */
+void engineBlock (benchmark::State& state)
+{
+    const auto regime = static_cast<vykbench::Regime> (state.range (0));
+    std::vector<float> left, right;
+    vykbench::makeMaterial (regime, rate, left, right);
+    const std::array<float, 32> values { 6500.0f, -24.0f, 9.0f, 0.0f, 1.0f, 70.0f, 100.0f };
+    vyksuite::DynamicsEngine e (8);
+    e.prepare (rate);
+
+    constexpr std::size_t run = 512;
+    std::vector<float> l (run), r (run);
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        if (n + run > left.size())
+            n = 0;
+        std::copy_n (left.data() + n, run, l.data());
+        std::copy_n (right.data() + n, run, r.data());
+        n += run;
+        e.processBlock (l.data(), r.data(), static_cast<int> (run), values.data());
+        benchmark::DoNotOptimize (l.data());
+    }
+    addCounters (state, run);
+    state.SetLabel (vykbench::regimeName (regime));
+}
+
 void literalEngine (benchmark::State& state)
 {
     vykreference::LiteralDeEsserEngine e;
@@ -82,6 +111,7 @@ void literalArithmeticOnly (benchmark::State& state)
 
 BENCHMARK (literalArithmeticOnly);
 BENCHMARK (engine)->DenseRange (0, 2);
+BENCHMARK (engineBlock)->DenseRange (0, 2);
 BENCHMARK (literalEngine)->DenseRange (0, 2);
 
 BENCHMARK_MAIN();

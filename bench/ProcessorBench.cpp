@@ -64,13 +64,14 @@ void addCounters (benchmark::State& state, int blockSize)
     state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void processor (benchmark::State& state)
+void runProcessor (benchmark::State& state, bool blockPath)
 {
     const int blockSize = static_cast<int> (state.range (0));
     std::vector<float> left, right;
     material (static_cast<int> (state.range (1)), left, right);
 
     vykplugin::Processor p (8);
+    p.blockPathEnabled = blockPath;
     p.setPlayConfigDetails (2, 2, rate, blockSize);
     p.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -93,6 +94,12 @@ void processor (benchmark::State& state)
     addCounters (state, blockSize);
     state.SetLabel (label (static_cast<int> (state.range (1))));
 }
+
+/** The processor as a host drives it: blocks in which nothing moves take the block path. */
+void processor (benchmark::State& state) { runProcessor (state, true); }
+
+/** Every block frame by frame, as blocks in which a value moves. */
+void processorFrameByFrame (benchmark::State& state) { runProcessor (state, false); }
 
 void literalProcessor (benchmark::State& state)
 {
@@ -130,6 +137,7 @@ void blockSizesAndRegimes (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (processor)->Apply (blockSizesAndRegimes);
+BENCHMARK (processorFrameByFrame)->Apply (blockSizesAndRegimes);
 BENCHMARK (literalProcessor)->Apply (blockSizesAndRegimes);
 
 int main (int argc, char** argv)

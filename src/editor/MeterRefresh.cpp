@@ -48,6 +48,8 @@ void Editor::timerCallback()
     if (const float published = processor.gainReduction.load(); std::isfinite (published))
         displayedReduction = smoothedReduction (displayedReduction, published);
 
+    // The notes the host plays light up the on-screen keyboard of the instruments.
+    processor.updateKeyboardDisplay();
     repaint();
 }
 } // namespace vykplugin

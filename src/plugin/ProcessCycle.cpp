@@ -59,6 +59,8 @@ void Processor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     sustainPedal = false;
     engine->allNotesOff();
     keyboardState.reset();
+    if (keyboardBridge != nullptr)
+        keyboardBridge->reset();
 }
 
 void Processor::takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const
@@ -183,7 +185,12 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     if (instrument)
     {
         buffer.clear();
-        keyboardState.processNextMidiBuffer (midi, 0, numFrames, true);
+        // Notes played on the screen come first, at the block's start.
+        keyboardBridge->takeScreenNotes ([this] (const KeyboardBridge::Note& note)
+        {
+            const std::uint8_t bytes[] = { note.status, note.number, note.velocity };
+            handleMidiEvent (juce::MidiMessageMetadata (bytes, 3, 0), false);
+        });
     }
 
     float* left = buffer.getWritePointer (0);
@@ -233,7 +240,7 @@ void Processor::processCycle (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
     midi.clear();
 }
 
-void Processor::handleMidiEvent (const juce::MidiMessageMetadata& event)
+void Processor::handleMidiEvent (const juce::MidiMessageMetadata& event, bool fromHost)
 {
     // Read from the bytes: building a message object would copy a long SysEx event onto the
     // heap, and a malformed event can carry a data byte above 127, which addresses no key.
@@ -245,6 +252,10 @@ void Processor::handleMidiEvent (const juce::MidiMessageMetadata& event)
     const int second = event.numBytes >= 3 ? event.data[2] : 0;
     if (event.data[0] >= 0xf0 || first > 127 || second > 127)
         return;
+
+    if (fromHost && keyboardBridge != nullptr && (kind == 0x80 || kind == 0x90))
+        keyboardBridge->showHostNote ({ static_cast<std::uint8_t> (kind == 0x90 && second > 0 ? 0x90 : 0x80),
+                                        static_cast<std::uint8_t> (first), static_cast<std::uint8_t> (second) });
 
     if (kind == 0x90 && second > 0)
     {

@@ -33,6 +33,14 @@ Processor::Processor (ProductId id, std::unique_ptr<Engine> engineToUse)
 
     bypassValue = parameterState.getRawParameterValue ("bypass");
     dynamicsEngine = dynamic_cast<Model<vyksuite::DynamicsEngine>*> (engine.get());
+    if (vyksuite::isInstrument (productId))
+        keyboardBridge = std::make_unique<KeyboardBridge> (keyboardState);
+}
+
+void Processor::updateKeyboardDisplay()
+{
+    if (keyboardBridge != nullptr)
+        keyboardBridge->updateKeyboard();
 }
 
 Processor::~Processor() = default;

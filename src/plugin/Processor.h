@@ -2,6 +2,7 @@
 
 #include "../catalog/Catalog.h"
 #include "../engines/Engine.h"
+#include "KeyboardBridge.h"
 #include "UserMessage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -143,7 +144,8 @@ private:
     void runSettled (FrameContext& context);
     void runSettledFrames (FrameContext& context, int start, int frames, int latency);
 
-    void handleMidiEvent (const juce::MidiMessageMetadata& event);
+    /** One MIDI event from the host (shown on the on-screen keyboard) or from the keyboard. */
+    void handleMidiEvent (const juce::MidiMessageMetadata& event, bool fromHost = true);
     void takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const;
 
     std::unique_ptr<Engine> engine;
@@ -180,6 +182,10 @@ public:
     juce::AudioProcessorValueTreeState parameterState;
     juce::MidiKeyboardState keyboardState;
 
+    /** Message thread: shows the notes the host played on the on-screen keyboard; the window
+        calls it on every tick. */
+    void updateKeyboardDisplay();
+
     /** Published once per block for the meters (linear peaks, reduction in dB). */
     std::atomic<float> inputPeak { 0.0f };
     std::atomic<float> outputPeak { 0.0f };
@@ -191,6 +197,7 @@ public:
 
 private:
     std::uint32_t sampleCounter = 0;
+    std::unique_ptr<KeyboardBridge> keyboardBridge;  ///< instruments only
 
 public:
     juce::String cabinetName { "Original procedural cabinet" };

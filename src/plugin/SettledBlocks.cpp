@@ -38,15 +38,14 @@ void Processor::runSettledFrames (FrameContext& context, int start, int frames, 
     float* const xR = context.right != nullptr ? context.right + start : nullptr;
     const float* const inR = xR != nullptr ? xR : xL;  // a mono buffer is processed as (x, x)
 
-    context.peakIn = kernels::peak (xL, frames, context.peakIn);
-    if (xR != nullptr)
-        context.peakIn = kernels::peak (xR, frames, context.peakIn);
-
     // The engine works on copies; the buffer keeps the input for the dry path.
     float* const yL = runLeft.data();
     float* const yR = runRight.data();
-    kernels::copy (yL, xL, frames);
-    kernels::copy (yR, inR, frames);
+    context.peakIn = kernels::copyWithPeak (yL, xL, frames, context.peakIn);
+    if (xR != nullptr)
+        context.peakIn = kernels::copyWithPeak (yR, xR, frames, context.peakIn);
+    else
+        kernels::copy (yR, xL, frames);
 
     const float* dryL = xL;
     const float* dryR = inR;
@@ -72,17 +71,11 @@ void Processor::runSettledFrames (FrameContext& context, int start, int frames, 
     // At a wet amount of exactly 1 the crossfade is (y - dry) + dry; at 0 it is the dry
     // signal itself, bit for bit, whatever the engine made of it.
     const bool wet = context.wetTarget == 1.0f;
-    if (wet)
-        kernels::mixFullyWet (xL, yL, dryL, frames);
-    else
-        kernels::copyFinite (xL, dryL, frames);
     float* const outR = xR != nullptr ? xR : yR;  // a mono output still counts its right result
-    if (wet)
-        kernels::mixFullyWet (outR, yR, dryR, frames);
-    else
-        kernels::copyFinite (outR, dryR, frames);
-
-    context.peakOut = kernels::peak (outR, frames, kernels::peak (xL, frames, context.peakOut));
+    float peakOut = context.peakOut;
+    peakOut = wet ? kernels::mixFullyWet (xL, yL, dryL, frames, peakOut) : kernels::copyFinite (xL, dryL, frames, peakOut);
+    peakOut = wet ? kernels::mixFullyWet (outR, yR, dryR, frames, peakOut) : kernels::copyFinite (outR, dryR, frames, peakOut);
+    context.peakOut = peakOut;
 
     if (context.spectrum)
     {

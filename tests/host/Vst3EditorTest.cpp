@@ -1,10 +1,11 @@
 // The built VST3 module's window, opened, resized and closed through the framework's VST3
 // hosting as a DAW does it, on a (virtual) display.
+#include "../DisplaySupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <memory>
 
 #ifndef VYK_VST3_BUNDLE
@@ -27,18 +28,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     return instance;
 }
 
-/** A DAW's toolkit installs an X error handler that carries on after an error. Without one
-    Xlib ends the process at the first error, and the framework's host side asks for
-    window-manager properties that a bare virtual display without a window manager lacks. */
-void carryOnAfterXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    // The library stays loaded for the rest of the run; the framework uses it too.
-    if (void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        if (auto* set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
+using vyktestdisplay::carryOnAfterXErrors;
 
 void processOneBlock (juce::AudioPluginInstance& plugin)
 {

@@ -97,7 +97,12 @@ Agreement compareOver (int channels, double rate, bool blockPath, const std::vec
     std::size_t position = 0;
     for (int block = 0; position < left.size(); ++block)
     {
-        automate (processor, block);
+        // The block path needs stretches in which nothing moves: there the automation comes
+        // ten times less often.
+        if (! blockPath)
+            automate (processor, block);
+        else if (block % 10 == 0)
+            automate (processor, block / 10);
         readValues (processor, values, bypass);
 
         const int frames = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blockSizes[block % 6]), left.size() - position));

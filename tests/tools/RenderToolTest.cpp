@@ -1,4 +1,6 @@
 // vyk-render as a user runs it: the real executable, real files, its exit codes and messages.
+#include "ToolRun.h"
+
 #include "plugin/Processor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,25 +15,10 @@
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using vyktoolstest::readAudio;
+using vyktoolstest::Run;
 
-Run runTool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { VYK_RENDER_EXECUTABLE };
-    command.addArray (arguments);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = static_cast<int> (process.getExitCode());
-    return run;
-}
+Run runTool (const juce::StringArray& arguments) { return vyktoolstest::runTool (VYK_RENDER_EXECUTABLE, arguments); }
 
 class RenderTool : public ::testing::Test
 {
@@ -69,20 +56,6 @@ protected:
         stream.release();
         writer->writeFromAudioSampleBuffer (audio, 0, frames);
         return file;
-    }
-
-    static juce::AudioBuffer<float> readAudio (const juce::File& file, double* rate = nullptr)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr)
-            return {};
-        juce::AudioBuffer<float> audio (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        if (rate != nullptr)
-            *rate = reader->sampleRate;
-        return audio;
     }
 
     /** What the Processor itself makes of the input, driven directly. */

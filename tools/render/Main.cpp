@@ -60,7 +60,7 @@ int main (int argc, char* argv[])
         return 0;
     }
 
-    if (options->input == juce::File())
+    if (options->output == juce::File())
     {
         juce::File written;
         if (! vykrender::savePresetOnly (*options, written, error))
@@ -82,15 +82,29 @@ int main (int argc, char* argv[])
 
     if (! options->quiet)
     {
+        const bool midi = options->midi != juce::File();
+        const auto& source = midi ? options->midi : options->input;
         const double speed = summary.processingSeconds > 0.0 ? summary.durationSeconds / summary.processingSeconds : 0.0;
-        std::cout << "Rendered " << options->input.getFileName() << " -> " << options->output.getFullPathName() << "\n"
+        std::cout << "Rendered " << source.getFileName() << " -> " << options->output.getFullPathName() << "\n"
                   << "  duration     " << juce::String (summary.durationSeconds, 2) << " s ("
-                  << (summary.channels == 1 ? "mono" : "stereo") << ", " << summary.sampleRate << " Hz)\n"
-                  << "  speed        " << juce::String (speed, 1) << " x real time\n"
-                  << "  input peak   " << dbfs (summary.inputPeak) << "\n"
-                  << "  output peak  " << dbfs (summary.outputPeak) << "\n"
-                  << "  reduction    mean " << juce::String (summary.meanReductionDb, 2) << " dB, max "
-                  << juce::String (summary.maxReductionDb, 2) << " dB" << std::endl;
+                  << (summary.channels == 1 ? "mono" : "stereo") << ", " << summary.sampleRate << " Hz)\n";
+        if (midi)
+            std::cout << "  MIDI         " << static_cast<juce::int64> (summary.midiEvents) << " events over "
+                      << juce::String (summary.inputSeconds, 2) << " s\n";
+        if (summary.latencySamples > 0)
+            std::cout << "  latency      " << summary.latencySamples << " samples "
+                      << (summary.latencyKept ? "kept at the start (--keep-latency)" : "compensated") << "\n";
+        if (summary.tailLimitSeconds > 0.0 || options->tailSeconds)
+            std::cout << "  tail         " << juce::String (summary.tailSeconds, 2) << " s after the "
+                      << (midi ? "last event" : "input") << " (at most " << juce::String (summary.tailLimitSeconds, 1) << " s)\n";
+        std::cout << "  speed        " << juce::String (speed, 1) << " x real time\n";
+        if (! midi)
+            std::cout << "  input peak   " << dbfs (summary.inputPeak) << "\n";
+        std::cout << "  output peak  " << dbfs (summary.outputPeak) << "\n";
+        if (! midi)
+            std::cout << "  reduction    mean " << juce::String (summary.meanReductionDb, 2) << " dB, max "
+                      << juce::String (summary.maxReductionDb, 2) << " dB\n";
+        std::cout << std::flush;
         if (options->savePreset != juce::File())
             std::cout << "Saved the preset " << vykplugin::Processor::presetFileFor (options->savePreset).getFullPathName() << std::endl;
     }

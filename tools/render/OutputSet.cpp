@@ -23,7 +23,11 @@ bool OutputSet::plan (const RenderOptions& renderOptions, juce::String& error)
     options = renderOptions;
     const auto presetTarget = vykplugin::Processor::presetFileFor (options.savePreset);
 
-    std::vector<Role> inputs { { "the input", options.input, vyktools::identify (options.input) } };
+    std::vector<Role> inputs;
+    if (options.input != juce::File())
+        inputs.push_back ({ "the input", options.input, vyktools::identify (options.input) });
+    if (options.midi != juce::File())
+        inputs.push_back ({ "the MIDI file", options.midi, vyktools::identify (options.midi) });
     if (options.preset != juce::File())
         inputs.push_back ({ "the preset being read", options.preset, vyktools::identify (options.preset) });
 

@@ -2,6 +2,8 @@
 
 #include "ToolSupport.h"
 
+#include "catalog/ProductId.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -35,8 +37,12 @@ std::optional<double> parseNumber (const juce::String& text)
 juce::String usageText()
 {
     return "usage: vyk-render [options] INPUT OUTPUT\n"
+           "       vyk-render --product ID --midi FILE.mid [options] OUTPUT\n"
            "Runs a Vyk plug-in over an audio file (WAV, AIFF or FLAC, mono or stereo) and writes\n"
-           "a 32-bit float WAV file at the input's rate and channel count.\n"
+           "a 32-bit float WAV file at the input's rate and channel count; an instrument plays a\n"
+           "standard MIDI file instead. Latency is removed, so the output lines up with the input;\n"
+           "reverbs, echoes and instruments ring on until the output stays below -100 dBFS for half\n"
+           "a second, at most their tail length.\n"
            "\n"
            "options:\n"
            "  --product ID          product to run (default 8, Vyk Pellan De-Esser)\n"
@@ -47,6 +53,12 @@ juce::String usageText()
            "  --block-size N        frames per processing block, 1 to 65536 (default 512)\n"
            "  --list-params         list the product's parameters and exit\n"
            "  --meter-log FILE.csv  write the meters of every block: input and output peak, gain reduction\n"
+           "  --keep-latency        keep the product's latency at the start of the output\n"
+           "  --tail SECONDS        the longest tail after the input or the last MIDI event, 0 to 3600\n"
+           "                        (default: the product's tail length; 0 stops at the end)\n"
+           "  --midi FILE.mid       play a standard MIDI file (type 0 or 1) through an instrument\n"
+           "  --rate HZ             sample rate of a MIDI render, 8000 to 384000 (default 48000)\n"
+           "  --channels 1|2        channels of a MIDI render (default 2)\n"
            "  --quiet               no progress bar and no summary\n"
            "  --help                show this text\n";
 }
@@ -55,6 +67,8 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
 {
     RenderOptions options;
     juce::StringArray positional;
+    std::optional<double> rateGiven;
+    std::optional<int> channelsGiven;
 
     auto valueOf = [&] (int& i, const juce::String& option) -> std::optional<juce::String>
     {
@@ -100,13 +114,43 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
             }
             options.settings.push_back ({ id, *value });
         }
-        else if (arg == "--preset" || arg == "--save-preset" || arg == "--meter-log")
+        else if (arg == "--preset" || arg == "--save-preset" || arg == "--meter-log" || arg == "--midi")
         {
             const auto text = valueOf (i, arg);
             if (! text)
                 return std::nullopt;
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*text);
-            (arg == "--preset" ? options.preset : arg == "--save-preset" ? options.savePreset : options.meterLog) = file;
+            (arg == "--preset" ? options.preset : arg == "--save-preset" ? options.savePreset
+                                              : arg == "--midi"          ? options.midi
+                                                                         : options.meterLog) = file;
+        }
+        else if (arg == "--tail" || arg == "--rate")
+        {
+            const auto text = valueOf (i, arg);
+            if (! text)
+                return std::nullopt;
+            const auto value = parseNumber (*text);
+            const bool tail = arg == "--tail";
+            const double low = tail ? 0.0 : 8000.0, high = tail ? 3600.0 : 384000.0;
+            if (! value || *value < low || *value > high)
+            {
+                error = arg + " needs a number from " + juce::String (static_cast<int> (low)) + " to " + juce::String (static_cast<int> (high)) + ", not '" + *text + "'";
+                return std::nullopt;
+            }
+            (tail ? options.tailSeconds : rateGiven) = *value;
+        }
+        else if (arg == "--channels")
+        {
+            const auto text = valueOf (i, arg);
+            if (! text)
+                return std::nullopt;
+            const auto count = parseInteger (*text);
+            if (! count || (*count != 1 && *count != 2))
+            {
+                error = "--channels needs 1 or 2, not '" + *text + "'";
+                return std::nullopt;
+            }
+            channelsGiven = *count;
         }
         else if (arg == "--block-size")
         {
@@ -132,6 +176,8 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
             options.listParameters = true;
         else if (arg == "--quiet")
             options.quiet = true;
+        else if (arg == "--keep-latency")
+            options.keepLatency = true;
         else if (arg.startsWith ("-") && arg.length() > 1)
         {
             error = "unknown option " + arg;
@@ -147,6 +193,37 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
     // Settings can be saved as a preset without rendering anything.
     if (positional.isEmpty() && options.savePreset != juce::File())
         return options;
+
+    const bool instrument = vyksuite::isInstrument (options.productId);
+    const auto productName = "product " + juce::String (options.productId);
+    if (options.midi != juce::File() && ! instrument)
+    {
+        error = "--midi plays an instrument (products 55 to 62); " + productName + " is an effect and takes an audio INPUT";
+        return std::nullopt;
+    }
+    if (options.midi == juce::File() && (rateGiven || channelsGiven))
+    {
+        error = "--rate and --channels are for MIDI renders; an audio input keeps its own rate and channels";
+        return std::nullopt;
+    }
+    options.midiRate = rateGiven.value_or (options.midiRate);
+    options.midiChannels = channelsGiven.value_or (options.midiChannels);
+
+    if (instrument && ! (positional.isEmpty() && options.savePreset != juce::File()))
+    {
+        if (options.midi == juce::File() || positional.size() == 2)
+        {
+            error = productName + " is an instrument and has no audio input: give it a MIDI file with --midi FILE.mid and one OUTPUT";
+            return std::nullopt;
+        }
+        if (positional.size() != 1)
+        {
+            error = positional.isEmpty() ? "needs an OUTPUT file" : "too many file names: " + positional.joinIntoString (" ");
+            return std::nullopt;
+        }
+        options.output = juce::File::getCurrentWorkingDirectory().getChildFile (positional[0]);
+        return options;
+    }
 
     if (positional.size() != 2)
     {

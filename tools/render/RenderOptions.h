@@ -27,6 +27,11 @@ struct RenderOptions
     juce::File meterLog;
     bool quiet = false;
     bool help = false;
+    bool keepLatency = false;        ///< write the product's latency instead of removing it
+    std::optional<double> tailSeconds;  ///< the longest tail after the input; the product's when unset
+    juce::File midi;                 ///< an instrument's notes; then there is no audio input
+    double midiRate = 48000.0;       ///< the sample rate of a MIDI render
+    int midiChannels = 2;            ///< the channels of a MIDI render
     juce::File input, output;
 };
 

@@ -1,6 +1,8 @@
 #include "Renderer.h"
 
+#include "MidiScore.h"
 #include "OutputSet.h"
+#include "TailWatch.h"
 #include "ToolSupport.h"
 
 #include "plugin/AudioFileReader.h"
@@ -120,6 +122,14 @@ juce::String describeParameters (int productId)
     vykplugin::Processor processor (productId);
     juce::String text;
     text << "Parameters of " << processor.getName() << " (product " << productId << "):\n";
+    // Columns at least 12 wide, wider when a name needs it.
+    int idWidth = 12, nameWidth = 12;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            idWidth = std::max (idWidth, ranged->getParameterID().length() + 1);
+            nameWidth = std::max (nameWidth, ranged->getName (64).length() + 1);
+        }
     for (auto* p : processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
@@ -128,7 +138,7 @@ juce::String describeParameters (int productId)
         const auto& range = ranged->getNormalisableRange();
         const int index = p->getParameterIndex();
         const char* unit = index < processor.descriptor.parameterCount ? processor.descriptor.parameters[index].unit : "";
-        text << "  " << ranged->getParameterID().paddedRight (' ', 12) << ranged->getName (64).paddedRight (' ', 12)
+        text << "  " << ranged->getParameterID().paddedRight (' ', idWidth) << ranged->getName (64).paddedRight (' ', nameWidth)
              << formatNumber (range.start) << " to " << formatNumber (range.end)
              << ", default " << formatNumber (range.convertFrom0to1 (ranged->getDefaultValue()));
         if (juce::String (unit).isNotEmpty())
@@ -138,41 +148,73 @@ juce::String describeParameters (int productId)
     return text;
 }
 
-bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::String& error,
-                 const std::function<void (double)>& progress)
+namespace
+{
+/** Where the audio of a render comes from: an audio file, or silence under a MIDI score. */
+struct RenderSource
+{
+    std::unique_ptr<vykplugin::AudioFileReader> reader;
+    std::unique_ptr<MidiScore> score;
+    juce::String name;
+    int channels = 0;
+    double rate = 0.0;
+};
+
+bool openSource (const RenderOptions& options, RenderSource& source, juce::String& error)
 {
     if (vyksuite::isInstrument (options.productId))
     {
-        error = "product " + juce::String (options.productId) + " is an instrument and has no audio input";
-        return false;
+        if (options.midi == juce::File())
+        {
+            error = "product " + juce::String (options.productId) + " is an instrument and has no audio input: give it a MIDI file with --midi";
+            return false;
+        }
+        source.name = options.midi.getFileName();
+        source.rate = options.midiRate;
+        source.channels = options.midiChannels;
+        source.score = MidiScore::load (options.midi, source.rate, error);
+        return source.score != nullptr;
     }
 
     const auto inputName = "'" + options.input.getFullPathName() + "'";
     juce::String reason;
-    auto reader = vykplugin::AudioFileReader::open (options.input, reason);
-    if (reader == nullptr)
+    source.name = options.input.getFileName();
+    source.reader = vykplugin::AudioFileReader::open (options.input, reason);
+    if (source.reader == nullptr)
     {
         error = "cannot read " + inputName + ": " + reason;
         return false;
     }
-
-    const int channels = reader->channels();
-    if (channels > 2)
+    source.channels = source.reader->channels();
+    if (source.channels > 2)
     {
-        error = inputName + " has " + juce::String (channels) + " channels; only mono and stereo files are supported";
+        error = inputName + " has " + juce::String (source.channels) + " channels; only mono and stereo files are supported";
         return false;
     }
-    const double rate = reader->sampleRate();
-    if (! (rate >= 8000.0 && rate <= 768000.0))
+    source.rate = source.reader->sampleRate();
+    if (! (source.rate >= 8000.0 && source.rate <= 768000.0))
     {
-        error = inputName + " has an unsupported sample rate of " + juce::String (rate) + " Hz (8000 to 768000 are)";
+        error = inputName + " has an unsupported sample rate of " + juce::String (source.rate) + " Hz (8000 to 768000 are)";
         return false;
     }
-    if (reader->promisedFrames() <= 0)
+    if (source.reader->promisedFrames() <= 0)
     {
         error = "cannot read " + inputName + ": it holds no audio";
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::String& error,
+                 const std::function<void (double)>& progress)
+{
+    RenderSource source;
+    if (! openSource (options, source, error))
+        return false;
+    const int channels = source.channels;
+    const double rate = source.rate;
+    const auto inputName = "'" + (source.score != nullptr ? options.midi : options.input).getFullPathName() + "'";
 
     OutputSet outputs;
     if (! outputs.plan (options, error))
@@ -181,7 +223,8 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
     vykplugin::Processor processor (options.productId);
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (layout);
+    if (vyksuite::hasInputBus (options.productId))
+        buses.inputBuses.add (layout);
     buses.outputBuses.add (layout);
     if (! processor.setBusesLayout (buses))
     {
@@ -209,41 +252,66 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
         outputs.log->stream() << "block,time_s,input_peak,output_peak,gain_reduction_db\n";
 
     const int blockSize = options.blockSize;
-    processor.setPlayConfigDetails (channels, channels, rate, blockSize);
+    processor.setPlayConfigDetails (source.reader != nullptr ? channels : 0, channels, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
-    // A product with latency is run that many frames past the end of the input, and its first
-    // frames are dropped, so the output lines up with the input.
-    const auto latency = static_cast<juce::int64> (std::max (0, processor.getLatencySamples()));
+    // A product with latency is run that many frames longer, and its first frames are
+    // dropped, so the output lines up with the input (unless the user keeps the latency).
+    summary.latencySamples = std::max (0, processor.getLatencySamples());
+    summary.latencyKept = options.keepLatency;
+    const juce::int64 latency = options.keepLatency ? 0 : summary.latencySamples;
+    summary.tailLimitSeconds = options.tailSeconds.value_or (processor.getTailLengthSeconds());
+    const auto tailFrames = static_cast<juce::int64> (std::llround (summary.tailLimitSeconds * rate));
+
+    // The output ends tailFrames after the input (or the last MIDI event) at the latest,
+    // sooner once it has gone quiet.
+    TailWatch tail (rate);
+    juce::int64 inputFrames = -1;
+    if (source.score != nullptr)
+    {
+        inputFrames = source.score->lastEventFrame();
+        tail.limit (0, inputFrames + tailFrames);
+    }
+
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
-
     double reductionSum = 0.0;
-    juce::int64 readPosition = 0, written = 0, inputFrames = -1;
+    juce::int64 readPosition = 0, written = 0;
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
-    for (int block = 0; inputFrames < 0 || written < inputFrames; ++block)
+    for (int block = 0; ! tail.hasEnded(); ++block)
     {
         buffer.setSize (channels, blockSize, false, false, true);
         buffer.clear();
-        int frames = 0;
-        if (inputFrames < 0)
+        int frames = blockSize;
+        if (source.reader != nullptr && inputFrames < 0)
         {
-            frames = reader->read (buffer.getArrayOfWritePointers(), blockSize, reason);
-            if (frames < 0)
+            juce::String reason;
+            const int read = source.reader->read (buffer.getArrayOfWritePointers(), blockSize, reason);
+            if (read < 0)
             {
                 error = "cannot read " + inputName + ": " + reason;
                 return false;
             }
-            if (frames < blockSize)
-                inputFrames = readPosition + frames;
+            if (read < blockSize)
+            {
+                inputFrames = readPosition + read;
+                tail.limit (inputFrames, inputFrames + tailFrames);
+                // The input's last block is processed as it is, as a host would.
+                frames = read > 0 ? read : frames;
+            }
         }
-        // After the input, silence for the latency.
-        if (inputFrames >= 0)
-            frames = static_cast<int> (std::min<juce::int64> (blockSize, inputFrames + latency - readPosition));
-        if (frames <= 0)
-            break;
+        // No more than the longest output can still use.
+        if (tail.isLimited() && readPosition >= inputFrames)
+        {
+            const auto needed = tail.end() + latency - readPosition;
+            if (needed <= 0)
+                break;
+            frames = static_cast<int> (std::min<juce::int64> (frames, needed));
+        }
         buffer.setSize (channels, frames, true, false, true);
+        if (source.score != nullptr)
+            source.score->fill (midi, readPosition, frames);
 
         processor.processBlock (buffer, midi);
         midi.clear();
@@ -252,7 +320,6 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
         const float outPeak = processor.outputPeak.load();
         const float reduction = processor.gainReduction.load();
         summary.inputPeak = std::max (summary.inputPeak, inPeak);
-        summary.outputPeak = std::max (summary.outputPeak, outPeak);
         summary.maxReductionDb = std::max (summary.maxReductionDb, static_cast<double> (reduction));
         reductionSum += static_cast<double> (reduction) * frames;
 
@@ -261,33 +328,40 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
                                   << juce::String (inPeak, 7) << "," << juce::String (outPeak, 7) << ","
                                   << juce::String (reduction, 4) << "\n";
 
-        // Skip the latency at the start; never write past the input's length.
-        const juce::int64 skip = std::clamp<juce::int64> (latency - readPosition, 0, frames);
-        const juce::int64 limit = inputFrames >= 0 ? inputFrames - written : frames;
-        const auto toWrite = static_cast<int> (std::min<juce::int64> (frames - skip, limit));
-        if (toWrite > 0 && ! writer->writeFromAudioSampleBuffer (buffer, static_cast<int> (skip), toWrite))
+        // The first frames of a block may still be latency; what follows is output frame
+        // `written` on.
+        const auto skip = static_cast<int> (std::clamp<juce::int64> (latency - readPosition, 0, frames));
+        const bool armed = source.score == nullptr || source.score->finished();
+        const int toWrite = tail.framesToKeep (buffer.getArrayOfReadPointers(), channels, skip, frames - skip, written, armed);
+        for (int c = 0; c < channels; ++c)
+            summary.outputPeak = std::max (summary.outputPeak, buffer.getMagnitude (c, skip, toWrite));
+        if (toWrite > 0 && ! writer->writeFromAudioSampleBuffer (buffer, skip, toWrite))
         {
+            juce::String reason;
             outputs.audio->finish (reason);
             error = "cannot write '" + options.output.getFullPathName() + "': " + reason;
             return false;
         }
-        written += std::max (toWrite, 0);
+        written += toWrite;
         readPosition += frames;
 
-        const auto promised = reader->promisedFrames();
-        if (progress && block % 64 == 0 && promised > 0)
-            progress (std::min (1.0, static_cast<double> (written) / static_cast<double> (promised)));
+        const auto expected = source.reader != nullptr ? source.reader->promisedFrames() : inputFrames + 1;
+        if (progress && block % 64 == 0 && expected > 0)
+            progress (std::min (1.0, static_cast<double> (written) / static_cast<double> (expected)));
     }
     if (progress)
         progress (1.0);
     processor.releaseResources();
 
     summary.processingSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    summary.durationSeconds = static_cast<double> (inputFrames) / rate;
-    summary.meanReductionDb = inputFrames > 0 ? reductionSum / static_cast<double> (inputFrames + latency) : 0.0;
+    summary.durationSeconds = static_cast<double> (written) / rate;
+    summary.inputSeconds = static_cast<double> (inputFrames) / rate;
+    summary.tailSeconds = static_cast<double> (std::max<juce::int64> (0, written - inputFrames)) / rate;
+    summary.meanReductionDb = readPosition > 0 ? reductionSum / static_cast<double> (readPosition) : 0.0;
     summary.channels = channels;
     summary.sampleRate = rate;
-    summary.note = reader->note();
+    summary.midiEvents = source.score != nullptr ? source.score->eventCount() : 0;
+    summary.note = source.reader != nullptr ? source.reader->note() : juce::String();
 
     writer.reset();  // writes the header's lengths
     juce::MemoryBlock presetBytes;

@@ -63,6 +63,11 @@ private:
     Wet processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept;
     void designDeEsser (const float* p, bool parametersChanged) noexcept;
     void processDeEsserBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
+    /** The serial part of a run: the band-pass pair, the detector and the envelope after each
+        frame. The fast run returns false (and changes nothing that matters) when a filter state
+        overflowed; the careful run then checks every frame as the per-frame path does. */
+    bool deEsserRunFast (const float* xL, const float* xR, float* bL, float* bR, float* envelope, int count) noexcept;
+    void deEsserRunCareful (const float* xL, const float* xR, float* bL, float* bR, float* envelope, int count) noexcept;
     /** Takes the values unless they are bit for bit those of the previous frame; says whether
         they changed. */
     bool takeChangedParameters (const float* values) noexcept;
