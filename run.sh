@@ -28,6 +28,10 @@ while the voice keeps its body. Try other settings with, for example,
   ./run.sh examples/sibilant-speech.flac /tmp/harder.wav --set threshold=-36 --set range=15
 (./run.sh --list-params shows every parameter).
 
+The renderer runs every product of the catalog (--product ID). The instruments (55 to 62)
+play MIDI files instead of audio, for example
+  ./run.sh --product 55 --midi examples/arpeggio-and-chords.mid /tmp/played.wav
+
 The plug-in itself is built for hosts (Ardour, Carla, Reaper, Bitwig):
   VST3        $artefacts/VST3/Vyk Pellan De-Esser.vst3
   LV2         $artefacts/LV2/Vyk Pellan De-Esser.lv2

@@ -5,6 +5,16 @@
 # its creation function (src/plugin/CreatePlugin.cpp with its id) and the framework's thin
 # format wrappers; the processor, the engines and the framework's modules come from the
 # shared libraries.
+# vyk_padded_id(<id> <out-var>): the two-digit id used in the plug-in code, the bundle id
+# and the target name.
+function(vyk_padded_id id out)
+    if(id LESS 10)
+        set(${out} "0${id}" PARENT_SCOPE)
+    else()
+        set(${out} "${id}" PARENT_SCOPE)
+    endif()
+endfunction()
+
 function(vyk_add_product)
     cmake_parse_arguments(ARG "" "ID;NAME" "FORMATS" ${ARGN})
 
@@ -12,12 +22,7 @@ function(vyk_add_product)
         message(FATAL_ERROR "vyk_add_product needs ID and NAME")
     endif()
 
-    # Zero-padded id, used in the plug-in code, the bundle id and the target name.
-    if(ARG_ID LESS 10)
-        set(padded "0${ARG_ID}")
-    else()
-        set(padded "${ARG_ID}")
-    endif()
+    vyk_padded_id(${ARG_ID} padded)
 
     set(target "VykProduct${padded}")
 

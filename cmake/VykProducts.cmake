@@ -13,6 +13,7 @@ set_property(GLOBAL PROPERTY VYK_KNOWN_PRODUCT_IDS "")
 # Adds the product's plug-ins when the build selects it.
 macro(vyk_catalog_product id name)
     set_property(GLOBAL APPEND PROPERTY VYK_KNOWN_PRODUCT_IDS ${id})
+    set_property(GLOBAL PROPERTY VYK_PRODUCT_NAME_${id} "${name}")
     if(vyk_selected_products STREQUAL "all" OR "${id}" IN_LIST vyk_selected_products)
         vyk_add_product(ID ${id} NAME "${name}")
     endif()
