@@ -16,3 +16,8 @@ set(VYK_BUILD_BENCHMARKS OFF)
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer -g)
 add_link_options(-fsanitize=address,undefined)
+
+# The decoding library of the audio file reader, built with the same instrumentation by
+# scripts/fuzz-audio.sh, so that coverage guides the fuzzer through the decoders and not only
+# through our wrapper around them. Empty: the system's library, which libFuzzer cannot see into.
+set(VYK_FUZZ_SNDFILE_DIR "" CACHE PATH "Install prefix of an instrumented libsndfile for the fuzzers")

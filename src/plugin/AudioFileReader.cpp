@@ -2,6 +2,7 @@
 
 #include "FileCalls.h"
 #include "FileChecks.h"
+#include "WavListCheck.h"
 
 #include <sndfile.h>
 
@@ -31,9 +32,11 @@ struct AudioFileReader::Source
     {
         auto& s = *static_cast<Source*> (user);
         const sf_count_t base = whence == SEEK_CUR ? s.offset : whence == SEEK_END ? s.size : 0;
-        const sf_count_t target = base + where;
-        if (target < 0)
+        // Offsets come from the file's headers and may be anything, even past what a signed
+        // 64-bit position can hold.
+        if ((where > 0 && base > SF_COUNT_MAX - where) || (where < 0 && base + where < 0))
             return -1;
+        const sf_count_t target = base + where;
         s.offset = target;
         return target;
     }
@@ -71,50 +74,90 @@ struct AudioFileReader::Source
 
 namespace
 {
-/** Names a container by its first bytes, for the message when it cannot be decoded. */
+/** Names a container by its first bytes, with its article ("an AIFF"), for the message when
+    it cannot be decoded. */
 juce::String containerByMagic (const unsigned char* b, std::size_t n)
 {
     auto starts = [&] (const char* magic) { return n >= std::strlen (magic) && std::memcmp (b, magic, std::strlen (magic)) == 0; };
     if (starts ("RIFF") || starts ("RIFX") || starts ("RF64") || starts ("BW64"))
-        return "WAV";
+        return "a WAV";
     if (starts ("FORM"))
-        return "AIFF";
+        return "an AIFF";
     if (starts ("fLaC"))
-        return "FLAC";
+        return "a FLAC";
     if (starts ("OggS"))
-        return "Ogg";
+        return "an Ogg";
     if (starts ("ID3") || (n >= 2 && b[0] == 0xff && (b[1] & 0xe0) == 0xe0))
-        return "MP3";
+        return "an MP3";
     if (starts ("caff"))
-        return "CAF";
+        return "a CAF";
     if (starts (".snd"))
-        return "AU";
+        return "an AU";
     return {};
 }
 
+/** Bytes of one sample in the encodings whose size is fixed, else 0. */
+std::int64_t bytesPerSample (int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+        case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: return 1;
+        case SF_FORMAT_PCM_16: return 2;
+        case SF_FORMAT_PCM_24: return 3;
+        case SF_FORMAT_PCM_32: case SF_FORMAT_FLOAT: return 4;
+        case SF_FORMAT_DOUBLE: return 8;
+        default: return 0;
+    }
+}
+
 /** What the decoder noted about the length of the audio chunk ("data" in WAV, "SSND" in
-    AIFF) when the header promises more bytes than the file holds: the promise and what is
-    there, or nothing when the header was right. */
+    AIFF, "ds64" in RF64) when the header promises more bytes than the file holds: the promise
+    and what is there, or nothing when the header was right. */
 struct ChunkLengthNote
 {
     bool found = false;
-    std::int64_t promised = 0, present = 0;
+    bool noLength = false;  ///< the length field is all ones
+    std::int64_t promised = 0, present = 0;  ///< bytes of audio
 };
 
-ChunkLengthNote audioChunkLengthNote (SNDFILE* file)
+ChunkLengthNote audioChunkLengthNote (SNDFILE* file, const SF_INFO& info)
 {
     std::vector<char> log (16384, 0);
     sf_command (file, SFC_GET_LOG_INFO, log.data(), static_cast<int> (log.size() - 1));
-    ChunkLengthNote note;
     juce::StringArray lines;
     lines.addLines (juce::String (log.data()));
-    for (const auto& line : lines)
+
+    // Each container's length line; the log indents some of them (" SSND : ..."). An RF64
+    // file's data chunk has its own line too, but its length is the one in ds64.
+    const auto container = info.format & SF_FORMAT_TYPEMASK;
+    const char* lengthLine = container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX ? "data :"
+                             : container == SF_FORMAT_AIFF                               ? "SSND :"
+                             : container == SF_FORMAT_RF64                               ? "Data size :"
+                                                                                         : nullptr;
+    ChunkLengthNote note;
+    for (const auto& logLine : lines)
     {
-        if (! (line.startsWith ("data :") || line.startsWith ("SSND :")) || ! line.contains ("(should be"))
+        const auto line = logLine.trimStart();
+        if (lengthLine == nullptr || ! line.startsWith (lengthLine))
             continue;
-        note.found = true;
-        note.promised = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
-        note.present = line.fromFirstOccurrenceOf ("(should be", false, false).trim().getLargeIntValue();
+        const auto promised = line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        if (container == SF_FORMAT_RF64)
+        {
+            // The log only states the length: the decoder reads the whole frames that are
+            // there without a word when it promises more.
+            const auto frameBytes = bytesPerSample (info.format) * info.channels;
+            const auto present = info.frames * frameBytes;
+            if (frameBytes > 0 && promised > present && promised - present >= frameBytes)
+                note = { true, false, promised, present };
+        }
+        else if (line.contains ("(should be"))
+        {
+            // The SSND chunk's length counts its offset and block size fields too.
+            const std::int64_t fields = container == SF_FORMAT_AIFF ? 8 : 0;
+            const auto present = line.fromFirstOccurrenceOf ("(should be", false, false).trim().getLargeIntValue();
+            note = { true, promised == 0xffffffffLL, promised - fields, present - fields };
+        }
     }
     return note;
 }
@@ -169,6 +212,20 @@ std::unique_ptr<AudioFileReader> AudioFileReader::openSource (std::unique_ptr<So
         return nullptr;
     }
 
+    // The decoding library would never return from such a file: refuse it before it looks.
+    const auto readAt = [&source] (std::int64_t offset, void* destination, std::int64_t count)
+    {
+        source->offset = offset;
+        return static_cast<std::int64_t> (Source::read (destination, count, source.get()));
+    };
+    const bool runsBackwards = wavListRunsBackwards (readAt, source->size);
+    source->offset = 0;
+    if (runsBackwards)
+    {
+        error = "a WAV file that cannot be read (a sub-chunk of its LIST chunk has a length that runs backwards)";
+        return nullptr;
+    }
+
     SF_VIRTUAL_IO io { Source::length, Source::seek, Source::read, Source::write, Source::tell };
     SF_INFO info {};
     SNDFILE* file = sf_open_virtual (&io, SFM_READ, &info, source.get());
@@ -180,7 +237,7 @@ std::unique_ptr<AudioFileReader> AudioFileReader::openSource (std::unique_ptr<So
         const auto n = static_cast<std::size_t> (Source::read (head, sizeof (head), source.get()));
         const auto container = containerByMagic (head, n);
         error = container.isEmpty() ? juce::String ("not an audio file (WAV, AIFF, FLAC, Ogg and the like)")
-                                    : "a " + container + " file that cannot be read (" + reason + ")";
+                                    : container + " file that cannot be read (" + reason + ")";
         return nullptr;
     }
 
@@ -201,10 +258,10 @@ std::unique_ptr<AudioFileReader> AudioFileReader::openSource (std::unique_ptr<So
     // The decoder quietly reads only what is there when a header promises more. A length of
     // all ones is how recorders mark a file they are still writing (no length known yet);
     // any other over-long promise means the file was cut short or damaged.
-    const auto note = audioChunkLengthNote (file);
+    const auto note = audioChunkLengthNote (file, info);
     if (note.found)
     {
-        if (note.promised == 0xffffffffLL)
+        if (note.noLength)
             reader->lengthNote = "its header gives no length (an unfinished or streamed recording); all "
                                  + juce::String (info.frames) + " frames it holds are read";
         else
@@ -223,7 +280,11 @@ int AudioFileReader::read (float* const* destination, int frames, juce::String& 
         return 0;
 
     auto* file = static_cast<SNDFILE*> (handle);
-    interleaved.resize (static_cast<std::size_t> (frames) * static_cast<std::size_t> (numChannels));
+    // Grown only: resizing to each request would clear the buffer again whenever a large
+    // read follows a small one.
+    const auto samples = static_cast<std::size_t> (frames) * static_cast<std::size_t> (numChannels);
+    if (interleaved.size() < samples)
+        interleaved.resize (samples);
     const auto got = sf_readf_float (file, interleaved.data(), frames);
 
     if (got < frames && sf_error (file) != SF_ERR_NO_ERROR)

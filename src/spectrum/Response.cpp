@@ -15,25 +15,12 @@ constexpr double twelveBands[] = { 31, 63, 125, 250, 500, 1000, 2000, 3000, 4000
 constexpr double fourBells[] = { 120, 600, 2800, 9000 };
 
 double dbToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
-
-/** H = g_out H, then H = (1 - m) + m H: the output gain sits inside the wet path. */
-Complex withOutputAndMix (Complex h, const float* outputDb, const float* mixPercent) noexcept
-{
-    if (outputDb != nullptr)
-        h *= dbToGain (*outputDb);
-    if (mixPercent != nullptr)
-    {
-        const double m = *mixPercent / 100.0;
-        h = (1.0 - m) + m * h;
-    }
-    return h;
-}
 } // namespace
 
-void applyBiquad (Complex& response, Complex z, int type, double frequency, double q, double gainDb, double sampleRate) noexcept
+CurveSection CurveSection::design (int type, double frequency, double q, double gainDb, double sampleRate) noexcept
 {
     if (type < lowPass || type > highShelf)
-        return;
+        return {};
 
     const double f = std::clamp (frequency, 5.0, 0.45 * sampleRate);
     const double w0 = twoPi * f / sampleRate;
@@ -99,66 +86,120 @@ void applyBiquad (Complex& response, Complex z, int type, double frequency, doub
         }
     }
 
+    return { b0, b1, b2, a0, a1, a2 };
+}
+
+void CurveSection::apply (Complex& response, Complex z) const noexcept
+{
     const Complex z2 = z * z;
     response *= (b0 + b1 * z + b2 * z2) / (a0 + a1 * z + a2 * z2);
 }
 
-Complex responseAt (ProductId product, const float* p, double frequency, double sampleRate, const float* bandValues, int curve) noexcept
+void applyBiquad (Complex& response, Complex z, int type, double frequency, double q, double gainDb, double sampleRate) noexcept
 {
-    const Complex z = std::polar (1.0, -twoPi * frequency / sampleRate);
-    Complex h { 1.0, 0.0 };
+    if (type < lowPass || type > highShelf)
+        return;
+    CurveSection::design (type, frequency, q, gainDb, sampleRate).apply (response, z);
+}
+
+ResponseCurve::ResponseCurve (ProductId product, const float* p, double rate, const float* bandValues, int curve) noexcept
+    : sampleRate (rate)
+{
     const double topOfRange = 0.45 * sampleRate;
+    const auto withOutput = [this] (float db) { outputGain = dbToGain (db); };
+    const auto withMix = [this] (float percent)
+    {
+        hasMix = true;
+        mix = percent / 100.0;
+    };
 
     switch (product)
     {
         case 11:
-            applyBiquad (h, z, lowShelf, p[2], 0.7, p[0], sampleRate);
-            applyBiquad (h, z, lowShelf, 1.8 * p[2], 0.55, -p[1], sampleRate);
-            applyBiquad (h, z, peak, p[5], p[6], p[3], sampleRate);
-            applyBiquad (h, z, highShelf, 1.3 * p[5], 0.65, -p[4], sampleRate);
-            return withOutputAndMix (h, &p[7], nullptr);
+            add (lowShelf, p[2], 0.7, p[0]);
+            add (lowShelf, 1.8 * p[2], 0.55, -p[1]);
+            add (peak, p[5], p[6], p[3]);
+            add (highShelf, 1.3 * p[5], 0.65, -p[4]);
+            withOutput (p[7]);
+            break;
 
         case 12:
-            applyBiquad (h, z, highPass, p[0], 0.707, 0.0, sampleRate);
-            applyBiquad (h, z, lowShelf, std::min (110.0, topOfRange), 0.7, p[1], sampleRate);
-            applyBiquad (h, z, peak, p[2], p[4], p[3], sampleRate);
-            applyBiquad (h, z, highShelf, std::min (9000.0, topOfRange), 0.7, p[5], sampleRate);
-            return withOutputAndMix (h, &p[6], &p[7]);
+            add (highPass, p[0], 0.707, 0.0);
+            add (lowShelf, std::min (110.0, topOfRange), 0.7, p[1]);
+            add (peak, p[2], p[4], p[3]);
+            add (highShelf, std::min (9000.0, topOfRange), 0.7, p[5]);
+            withOutput (p[6]);
+            withMix (p[7]);
+            break;
 
         case 13:
-            applyBiquad (h, z, highShelf, p[0], p[2], p[1], sampleRate);
-            return withOutputAndMix (h, &p[3], &p[4]);
+            add (highShelf, p[0], p[2], p[1]);
+            withOutput (p[3]);
+            withMix (p[4]);
+            break;
 
         case 14:
-            applyBiquad (h, z, highPass, p[0], p[3], 0.0, sampleRate);
-            applyBiquad (h, z, lowShelf, p[1], 0.8, p[2], sampleRate);
-            return withOutputAndMix (h, &p[4], &p[5]);
+            add (highPass, p[0], p[3], 0.0);
+            add (lowShelf, p[1], 0.8, p[2]);
+            withOutput (p[4]);
+            withMix (p[5]);
+            break;
 
         case 15:
             for (int k = 0; k < 6; ++k)
-                applyBiquad (h, z, peak, sixBands[k] * p[6], p[7], p[k], sampleRate);
-            return h;
+                add (peak, sixBands[k] * p[6], p[7], p[k]);
+            break;
 
         case 16:
             for (int k = 0; k < 12; ++k)
-                applyBiquad (h, z, peak, twelveBands[k], 1.1 + 0.09 * std::abs (p[k]), p[k], sampleRate);
-            return withOutputAndMix (h, &p[12], nullptr);
+                add (peak, twelveBands[k], 1.1 + 0.09 * std::abs (p[k]), p[k]);
+            withOutput (p[12]);
+            break;
 
         case 17:
             for (int k = 0; k < 4; ++k)
             {
                 const double gain = curve == 0 ? p[k] : (bandValues != nullptr ? bandValues[k] : 0.0f);
-                applyBiquad (h, z, peak, fourBells[k] * p[4], p[5], gain, sampleRate);
+                add (peak, fourBells[k] * p[4], p[5], gain);
             }
-            return withOutputAndMix (h, nullptr, &p[7]);
+            withMix (p[7]);
+            break;
 
         case 18:
-            applyBiquad (h, z, lowShelf, p[4], 0.7, curve == 0 ? p[0] : p[2], sampleRate);
-            applyBiquad (h, z, highShelf, p[5], 0.7, curve == 0 ? p[1] : p[3], sampleRate);
-            return withOutputAndMix (h, &p[6], &p[7]);
+            add (lowShelf, p[4], 0.7, curve == 0 ? p[0] : p[2]);
+            add (highShelf, p[5], 0.7, curve == 0 ? p[1] : p[3]);
+            withOutput (p[6]);
+            withMix (p[7]);
+            break;
 
         default:
-            return h;
+            break;
     }
+}
+
+void ResponseCurve::add (int type, double frequency, double q, double gainDb) noexcept
+{
+    if (sectionCount < maxSections)
+        sections[sectionCount++] = CurveSection::design (type, frequency, q, gainDb, sampleRate);
+}
+
+Complex ResponseCurve::at (double frequency) const noexcept
+{
+    const Complex z = std::polar (1.0, -twoPi * frequency / sampleRate);
+    Complex h { 1.0, 0.0 };
+    for (int i = 0; i < sectionCount; ++i)
+        sections[i].apply (h, z);
+
+    // H = g_out H, then H = (1 - m) + m H: the output gain sits inside the wet path.
+    h *= outputGain;
+    if (hasMix)
+        h = (1.0 - mix) + mix * h;
+    return h;
+}
+
+Complex responseAt (ProductId product, const float* values, double frequency, double sampleRate, const float* bandValues,
+                    int curve) noexcept
+{
+    return ResponseCurve (product, values, sampleRate, bandValues, curve).at (frequency);
 }
 } // namespace vykspectrum

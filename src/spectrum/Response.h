@@ -34,6 +34,42 @@ void applyBiquad (Complex& response, Complex z, int type, double frequency, doub
 Complex responseAt (ProductId product, const float* values, double frequency, double sampleRate, const float* bandValues,
                     int curve) noexcept;
 
+/** One second-order section designed for the response curves: H(z) = (b0 + b1 z + b2 z^2) /
+    (a0 + a1 z + a2 z^2). A shape that is none of BiquadType passes through. */
+struct CurveSection
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
+
+    /** Designed as applyBiquad designs it. */
+    static CurveSection design (int type, double frequency, double q, double gainDb, double sampleRate) noexcept;
+
+    /** Multiplies `response` by the section's response at z. */
+    void apply (Complex& response, Complex z) const noexcept;
+};
+
+/** A product's response for fixed parameter values, its sections designed once: at() gives
+    exactly what responseAt gives for the same arguments, which is built on it, without
+    designing every section again at every frequency. The view paints its curves with it. */
+class ResponseCurve
+{
+public:
+    ResponseCurve (ProductId product, const float* values, double sampleRate, const float* bandValues, int curve) noexcept;
+
+    /** The complex response at `frequency` in Hz. */
+    Complex at (double frequency) const noexcept;
+
+private:
+    void add (int type, double frequency, double q, double gainDb) noexcept;
+
+    static constexpr int maxSections = 12;
+    CurveSection sections[maxSections];
+    int sectionCount = 0;
+    double sampleRate;
+    double outputGain = 1.0;  ///< linear
+    bool hasMix = false;
+    double mix = 1.0;  ///< wet share, 0 to 1
+};
+
 /** How many curves a product draws: two for 17 and 18, one otherwise. */
 constexpr int curveCount (ProductId product) noexcept { return product == 17 || product == 18 ? 2 : 1; }
 } // namespace vykspectrum

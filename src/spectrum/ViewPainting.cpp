@@ -132,13 +132,14 @@ void paintCurves (juce::Graphics& g, const ViewFrame& frame)
     const int columns = static_cast<int> (plot.plotWidth());
     for (int curve = 0; curve < curveCount (frame.product); ++curve)
     {
+        // The sections are designed once per curve and paint, not at every column.
+        const ResponseCurve response (frame.product, frame.values, frame.sampleRate, frame.bandValues.data(), curve);
         juce::Path path;
         for (int i = 0; i <= columns; i += 2)
         {
             double gain = 0.0;
             if (! frame.bypassed)
-                gain = curveGain (responseAt (frame.product, frame.values, plot.columnFrequency (i), frame.sampleRate,
-                                              frame.bandValues.data(), curve));
+                gain = curveGain (response.at (plot.columnFrequency (i)));
             const juce::Point<float> point (px (Plot::left + i), px (plot.yOfGain (gain)));
             if (i == 0)
                 path.startNewSubPath (point);

@@ -80,3 +80,36 @@ TEST (Response, DynamicBellsShowTheirRangesInGoldAndTheirCurrentGainsInTeal)
     EXPECT_EQ (curveCount (18), 2);
     EXPECT_EQ (curveCount (16), 1);
 }
+
+TEST (Response, CurveDesignedOnceAnswersAsSectionsDesignedAtEveryFrequency)
+{
+    // The view designs each curve's sections once per paint; written out literally, every
+    // section designed again at each frequency, the response must be the same.
+    std::array<float, 32> graphic { 15, -15, 3, -7.5f, 0, 12, -1, 0.5f, 9, -12, 6, 15, -6 };
+    std::array<float, 32> channel { 120, 6, 2500, -9, 3, 4, 2, 70 };
+    constexpr double twelveBands[] = { 31, 63, 125, 250, 500, 1000, 2000, 3000, 4000, 6000, 8000, 16000 };
+
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        const ResponseCurve graphicCurve (16, graphic.data(), rate, nullptr, 0);
+        const ResponseCurve channelCurve (12, channel.data(), rate, nullptr, 0);
+        for (double f = 20.0; f < 0.45 * rate; f *= 1.05)
+        {
+            const Complex z = std::polar (1.0, -6.283185307179586 * f / rate);
+            Complex g { 1.0, 0.0 };
+            for (int k = 0; k < 12; ++k)
+                applyBiquad (g, z, peak, twelveBands[k], 1.1 + 0.09 * std::abs (graphic[static_cast<std::size_t> (k)]),
+                             graphic[static_cast<std::size_t> (k)], rate);
+            g *= std::pow (10.0, graphic[12] / 20.0);
+            EXPECT_LT (std::abs (graphicCurve.at (f) - g), 1e-12 * std::abs (g)) << rate << " " << f;
+
+            Complex c { 1.0, 0.0 };
+            applyBiquad (c, z, highPass, channel[0], 0.707, 0.0, rate);
+            applyBiquad (c, z, lowShelf, 110.0, 0.7, channel[1], rate);
+            applyBiquad (c, z, peak, channel[2], channel[4], channel[3], rate);
+            applyBiquad (c, z, highShelf, 9000.0, 0.7, channel[5], rate);
+            c = 0.3 + 0.7 * (std::pow (10.0, channel[6] / 20.0) * c);
+            EXPECT_LT (std::abs (channelCurve.at (f) - c), 1e-12 * std::max (1.0, std::abs (c))) << rate << " " << f;
+        }
+    }
+}
