@@ -53,11 +53,11 @@ juce::String reasonFor (cabinet::Mixdown result, double fileRate, std::int64_t f
     switch (result)
     {
         case cabinet::Mixdown::unusableFileRate:
-            return "its sample rate (" + juce::String (fileRate) + " Hz) is not usable";
+            return "its sample rate (" + juce::String (fileRate, 0) + " Hz) is not usable";
         case cabinet::Mixdown::tooShort:
             return frames < 1 ? juce::String ("it holds no audio")
                               : "it is shorter than one sample at this sample rate (" + juce::String (frames) + " frames at "
-                                    + juce::String (fileRate) + " Hz)";
+                                    + juce::String (fileRate, 0) + " Hz)";
         case cabinet::Mixdown::outOfRange:
             return "a sample of the impulse response is above 4.0 in magnitude or not a number";
         case cabinet::Mixdown::made:
