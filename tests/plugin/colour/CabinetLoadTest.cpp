@@ -119,6 +119,7 @@ TEST_F (CabinetLoad, HostileFilesFailWithTheMessageOrFollowTheRules)
     } cases[] = {
         { "empty", [] (const juce::File& f) { f.create(); return f; }, false },
         { "text", [] (const juce::File& f) { f.replaceWithText ("this is no impulse response\n"); return f; }, false },
+        { "header without samples", [] (const juce::File& f) { return writeWav (f, 2, 48000, {}); }, false },
         { "folder", [] (const juce::File& f) { f.createDirectory(); return f; }, false },
         { "missing", [] (const juce::File& f) { return f; }, false },
         { "truncated", [&] (const juce::File& f) { f.replaceWithData (truncated.getData(), truncated.getSize()); return f; }, false },
