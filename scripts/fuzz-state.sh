@@ -3,7 +3,8 @@
 # undefined-behaviour sanitizers) in a build directory of their own and runs each, niced and
 # as one job, from the regression corpus in tests/state/corpus. Inputs that crash, hang or
 # leave the processor unsound land in $VYK_FUZZ_BUILD_DIR/artifacts; copy the ones you fix
-# into tests/state/corpus so every test run replays them.
+# into tests/state/corpus so every test run replays them. Inputs may reach 16 KiB: a state of
+# the cabinet product with its longest impulse response takes about 11 KiB.
 #
 #   scripts/fuzz-state.sh [executions per fuzzer, default 5000000]
 set -euo pipefail
@@ -26,6 +27,6 @@ for fuzzer in StateChunkFuzzer PresetFileFuzzer; do
     mkdir -p "$FUZZ_DIR/corpus/$fuzzer"
     echo "==> $fuzzer, $runs executions" >&2
     nice -n 19 "$FUZZ_DIR/tests/fuzz/$fuzzer" "$FUZZ_DIR/corpus/$fuzzer" "$VYK_ROOT/tests/state/corpus" \
-        -dict="$VYK_ROOT/tests/fuzz/state.dict" -runs="$runs" -max_len=8192 -timeout=10 \
+        -dict="$VYK_ROOT/tests/fuzz/state.dict" -runs="$runs" -max_len=16384 -timeout=10 \
         -artifact_prefix="$FUZZ_DIR/artifacts/$fuzzer-" -print_final_stats=1
 done

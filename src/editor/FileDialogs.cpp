@@ -58,8 +58,8 @@ void handleChooserResult (const juce::Component::SafePointer<Editor>& editor, in
         processor.loadPresetFile (chosen);
 }
 
-void loadCabinetFile (Processor&, const juce::File&)
+void loadCabinetFile (Processor& processor, const juce::File& chosen)
 {
-    // Intentionally empty until the processor reads impulse-response files.
+    processor.loadCabinetFile (chosen);
 }
 } // namespace vykplugin

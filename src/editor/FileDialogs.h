@@ -41,7 +41,6 @@ void launchNativeDialog (juce::FileChooser& chooser, const DialogSettings& setti
     preset (savePreset) or loads one (any other mode). */
 void handleChooserResult (const juce::Component::SafePointer<Editor>& editor, int mode, const juce::File& chosen);
 
-/** Where a chosen impulse-response file is handed to the processor. The processor cannot
-    load impulse responses yet, so for now the file is dropped here unread. */
+/** Hands a chosen impulse-response file to the processor, which loads it or shows why not. */
 void loadCabinetFile (Processor& processor, const juce::File& chosen);
 } // namespace vykplugin

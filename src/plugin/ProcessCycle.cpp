@@ -2,6 +2,7 @@
 
 #include "../engines/Model.h"
 #include "../engines/dynamics/DynamicsEngine.h"
+#include "SampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +28,14 @@ inline float cleanOutput (float x) noexcept
 
 void Processor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    // A rate that is not a positive number is read as the engine reads it, so the smoothing
-    // coefficient stays finite.
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    // An unusable rate is read as the engine reads it, so the smoothing coefficient stays
+    // finite and the cabinet is resampled to the rate the engine runs at.
+    sampleRate = processorSampleRate (productId, newSampleRate);
     publishedSampleRate.store (sampleRate);
 
     engine->prepare (sampleRate);
+    if (vyksuite::storesCabinet (productId))
+        resampleCabinet();
     setLatencySamples (engine->latencySamples());
 
     const int latency = engine->latencySamples();

@@ -96,13 +96,25 @@ public:
     /** Sets every catalog parameter to its default, one host gesture each; bypass stays. */
     void resetToDefaults();
 
+    /** The cabinet product's LOAD IR: reads an audio file (the first 65536 frames of its
+        first two channels), mixes it down to mono at the current sample rate (at most 2048
+        samples) and puts it in place of the cabinet with processing suspended; the name
+        becomes the file's name. On failure shows "IR load failed", sets whyNot (when given)
+        to the reason as one clause and returns false; the cabinet stays as it was. */
+    bool loadCabinetFile (const juce::File& chosen, juce::String* whyNot = nullptr);
+
+    /** Hands the engine the cabinet impulse resampled from cabinetRate to the current rate;
+        nothing while no impulse is loaded (the engine keeps its procedural cabinet). */
+    void resampleCabinet();
+
     /** Shows the user a failure of the preset functions; tests and command-line tools
         replace it to see or print the message. */
     UserMessage userMessage { showWarningBox };
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    /** The complete user state: every host parameter and the product id. */
+    /** The complete user state: every host parameter, the product id and, for the cabinet
+        product, a loaded impulse with its name and rate. */
     juce::ValueTree buildStateTree();
 
     /** Smoothed value handed to the engine for catalog parameter i. */
@@ -148,6 +160,15 @@ private:
     void handleMidiEvent (const juce::MidiMessageMetadata& event, bool fromHost = true);
     void takeParameterSnapshot (std::array<float, maxParameters>& snapshot) const;
 
+    /** Replaces the cabinet impulse, its rate and name and the engine's copy while
+        processing is suspended and the callback lock is held. */
+    void exchangeCabinet (std::vector<float> impulse, double rate, const juce::String& name);
+
+    /** The cabinet's entries of a state: written by buildStateTree, read before the
+        parameters on a restore. */
+    void addCabinetTo (juce::ValueTree& state) const;
+    void restoreCabinet (const juce::ValueTree& stored);
+
     std::unique_ptr<Engine> engine;
     Model<vyksuite::DynamicsEngine>* dynamicsEngine = nullptr;  ///< the engine, when it is the dynamics family's
     std::array<std::atomic<float>*, maxParameters> rawValues {};
@@ -166,6 +187,9 @@ private:
     double sampleRate = 48000.0;
 
 public:
+    /** The cabinet product's loaded impulse response (mono, empty while the engine plays its
+        procedural cabinet) and the rate it was sampled at. Changed only on the message
+        thread, with processing suspended. */
     double cabinetRate = 48000.0;
     std::vector<float> cabinetImpulse;
 
@@ -200,6 +224,7 @@ private:
     std::unique_ptr<KeyboardBridge> keyboardBridge;  ///< instruments only
 
 public:
+    /** Shown under the cabinet product's panel: the loaded file's name or the stored one. */
     juce::String cabinetName { "Original procedural cabinet" };
 
 private:

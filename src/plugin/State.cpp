@@ -134,6 +134,7 @@ juce::ValueTree Processor::buildStateTree()
 {
     auto state = parameterState.copyState();
     state.setProperty ("product", productId, nullptr);
+    addCabinetTo (state);
     return state;
 }
 
@@ -152,6 +153,8 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     const auto stored = readStoredState (data, static_cast<std::size_t> (sizeInBytes));
     if (! stored.isValid() || readStoredProduct (stored, productId) != productId)
         return;
+
+    restoreCabinet (stored);
 
     // The parameter state adopts the tree itself and writes into it: keep the stored values.
     const auto restored = restoredParameters (stored, *this);

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/FileDialogs.h"
+#include "plugin/colour/CabinetFiles.h"
 
 #include <optional>
 #include <vector>
@@ -208,7 +209,8 @@ TEST_F (EditorActions, ClosingTheWindowBeforeTheAnswerChangesNothing)
 
 TEST_F (EditorActions, ImpulseResponseAnswerGoesNowhereElse)
 {
-    // The chosen impulse file must not be taken for a preset, however it is named.
+    // The chosen impulse file must not be taken for a preset, however it is named: a broken
+    // one is reported as an impulse response that failed to load.
     OpenWindow open (53);
     Messages messages (open.processor);
     DialogStandIn dialogs (open.editor());
@@ -220,9 +222,25 @@ TEST_F (EditorActions, ImpulseResponseAnswerGoesNowhereElse)
     dialogs.opened.back().finish (chosen);
 
     EXPECT_EQ (valuesOf (open.processor), before);
-    EXPECT_TRUE (messages.shown.isEmpty());
+    EXPECT_EQ (messages.shown, juce::StringArray ("IR load failed"));
     EXPECT_FALSE (folder.getChildFile ("room.vykpreset").exists());
     EXPECT_EQ (open.processor.cabinetName, "Original procedural cabinet");
+}
+
+TEST_F (EditorActions, ChosenImpulseResponseIsLoadedAndNamed)
+{
+    OpenWindow open (53);
+    Messages messages (open.processor);
+    DialogStandIn dialogs (open.editor());
+    const auto chosen = folder.getChildFile ("Greenback 412.wav");
+    vykcabinettest::writeWav (chosen, 2, 48000, vykcabinettest::testImpulse (960, 2));
+
+    click (open.editor(), "LOAD IR");
+    dialogs.opened.back().finish (chosen);
+
+    EXPECT_TRUE (messages.shown.isEmpty());
+    EXPECT_EQ (open.processor.cabinetName, "Greenback 412.wav");
+    EXPECT_EQ (open.processor.cabinetImpulse.size(), 960u);
 }
 
 TEST (EditorButtons, DefaultResetsEveryParameterButBypass)

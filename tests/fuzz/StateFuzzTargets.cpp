@@ -1,5 +1,7 @@
 #include "StateFuzzTargets.h"
 
+#include "plugin/CabinetImpulse.h"
+#include "plugin/CabinetState.h"
 #include "plugin/Processor.h"
 #include "plugin/StoredState.h"
 
@@ -21,21 +23,41 @@ using vykplugin::Processor;
     std::abort();
 }
 
-/** One processor for all inputs, put back to the same starting state before each, so an
-    input behaves the same whatever ran before it. */
+/** One processor per product for all inputs, put back to the same starting state before
+    each, so an input behaves the same whatever ran before it: the de-esser, and the cabinet
+    product prepared at 48 kHz holding an impulse response, so that a state's cabinet
+    entries are read and a refused one must leave that impulse in place. */
 struct Harness
 {
-    Processor processor { 8 };
+    Processor processor;
     juce::MemoryBlock startingState;
     juce::File presetFile;
     int messages = 0;
     juce::String lastMessage;
 
-    Harness()
+    explicit Harness (vyksuite::ProductId id) : processor (id)
     {
         // Every parameter away from its default, so a restore that loses one shows.
         for (auto* parameter : processor.getParameters())
             parameter->setValueNotifyingHost (0.3f);
+
+        if (vyksuite::storesCabinet (id))
+        {
+            processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+            processor.prepareToPlay (48000.0, 512);
+            std::vector<float> impulse (300);
+            for (std::size_t i = 0; i < impulse.size(); ++i)
+                impulse[i] = std::exp (-0.02f * static_cast<float> (i)) * std::sin (0.7f * static_cast<float> (i));
+            auto tree = processor.buildStateTree();
+            tree.setProperty ("cabinetIR", vykplugin::encodeStoredImpulse (impulse), nullptr);
+            tree.setProperty ("cabinetName", "starting impulse.wav", nullptr);
+            tree.setProperty ("cabinetRate", 44100.0, nullptr);
+            juce::MemoryBlock chunk;
+            juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), chunk);
+            processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+            if (processor.cabinetImpulse != impulse)
+                fail ("the starting impulse did not load");
+        }
         processor.getStateInformation (startingState);
 
         processor.userMessage = [this] (const juce::String& title, const juce::String& message)
@@ -58,10 +80,26 @@ struct Harness
 };
 
 /** Never destroyed: the framework's shutdown may run before static destructors would. */
-Harness& harness()
+Harness& harness (vyksuite::ProductId id)
 {
-    static auto* instance = new Harness();
-    return *instance;
+    static auto* deEsser = new Harness (8);
+    static auto* cabinet = new Harness (53);
+    return id == 53 ? *cabinet : *deEsser;
+}
+
+/** The cabinet product's impulse: 1 to 2048 taps a restore accepts, at a rate in the
+    processor's range, stored as exactly those taps. */
+void checkCabinet (Processor& p, const juce::ValueTree& tree)
+{
+    const auto& impulse = p.cabinetImpulse;
+    if (impulse.empty() || impulse.size() > vykplugin::cabinet::maxTaps
+        || ! vykplugin::cabinet::isStorable (impulse.data(), impulse.size()))
+        fail ("the cabinet holds an impulse a restore would refuse");
+    if (! (p.cabinetRate >= 8000.0 && p.cabinetRate <= 384000.0))
+        fail ("the cabinet's rate left the processor's range");
+    const auto stored = vykplugin::decodeStoredImpulse (tree["cabinetIR"].toString());
+    if (! stored.has_value() || *stored != impulse)
+        fail ("the stored impulse does not read back as the cabinet's");
 }
 
 /** What must hold after any input: every parameter finite and in range, and a stored form of
@@ -77,8 +115,11 @@ void checkSound (Processor& p)
     }
 
     const auto tree = p.buildStateTree();
-    if (tree.getNumProperties() != 1 || tree["product"].toString() != "8")
-        fail ("the state tree carries more than the product");
+    const bool cabinet = vyksuite::storesCabinet (p.productId);
+    if (tree.getNumProperties() != (cabinet ? 4 : 1) || tree["product"].toString() != juce::String (p.productId))
+        fail ("the state tree carries more than the product (and the cabinet)");
+    if (cabinet)
+        checkCabinet (p, tree);
     if (tree.getNumChildren() != parameters.size())
         fail ("the state tree has not one PARAM per parameter");
 
@@ -105,33 +146,39 @@ void checkSound (Processor& p)
 
 void fuzzStateChunk (const std::uint8_t* data, std::size_t size)
 {
-    auto& h = harness();
-    h.reset();
-    h.processor.setStateInformation (data, static_cast<int> (std::min<std::size_t> (size, INT32_MAX)));
-    checkSound (h.processor);
-    if (h.messages != 0)
-        fail ("a host state showed a message");
+    for (const vyksuite::ProductId id : { 8, 53 })
+    {
+        auto& h = harness (id);
+        h.reset();
+        h.processor.setStateInformation (data, static_cast<int> (std::min<std::size_t> (size, INT32_MAX)));
+        checkSound (h.processor);
+        if (h.messages != 0)
+            fail ("a host state showed a message");
+    }
 }
 
 void fuzzPresetFile (const std::uint8_t* data, std::size_t size)
 {
-    auto& h = harness();
-    h.reset();
-    if (! h.presetFile.replaceWithData (data, size) && size > 0)
-        fail ("cannot write the preset file to load");
-    if (size == 0 && ! h.presetFile.create())
-        fail ("cannot write the empty preset file to load");
+    for (const vyksuite::ProductId id : { 8, 53 })
+    {
+        auto& h = harness (id);
+        h.reset();
+        if (! h.presetFile.replaceWithData (data, size) && size > 0)
+            fail ("cannot write the preset file to load");
+        if (size == 0 && ! h.presetFile.create())
+            fail ("cannot write the empty preset file to load");
 
-    using PresetLoad = Processor::PresetLoad;
-    const auto result = h.processor.loadPresetFile (h.presetFile);
-    h.presetFile.deleteFile();
-    checkSound (h.processor);
+        using PresetLoad = Processor::PresetLoad;
+        const auto result = h.processor.loadPresetFile (h.presetFile);
+        h.presetFile.deleteFile();
+        checkSound (h.processor);
 
-    const bool told = h.messages == 1 && h.lastMessage == "Wrong preset / Choose a preset for this Vyk product.";
-    const bool shouldTell = result == PresetLoad::wrongPreset || result == PresetLoad::tooLarge;
-    if (result == PresetLoad::unreadable)
-        fail ("a written preset file was unreadable");
-    if (shouldTell ? ! told : h.messages != 0)
-        fail ("the message does not match how the load ended");
+        const bool told = h.messages == 1 && h.lastMessage == "Wrong preset / Choose a preset for this Vyk product.";
+        const bool shouldTell = result == PresetLoad::wrongPreset || result == PresetLoad::tooLarge;
+        if (result == PresetLoad::unreadable)
+            fail ("a written preset file was unreadable");
+        if (shouldTell ? ! told : h.messages != 0)
+            fail ("the message does not match how the load ended");
+    }
 }
 } // namespace vykfuzz

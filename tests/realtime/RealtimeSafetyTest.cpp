@@ -2,9 +2,11 @@
 // it), engaged, switching bypass and bypassed, stereo and mono, at the lowest, a common and the
 // highest sample rate, in blocks that move (automation) and blocks that take the block path,
 // with MIDI for the instruments (notes, a pedal, bends, SysEx, thousands of events at once and
-// notes played on the screen), runs with counting hooks armed.
+// notes played on the screen), runs with counting hooks armed; so does the cabinet product with
+// its longest impulse, exchanged between blocks.
 #include "AllocationAndLockCounter.h"
 #include "catalog/Catalog.h"
+#include "plugin/CabinetState.h"
 #include "plugin/Processor.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +114,48 @@ TEST (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocksForAnyProduct)
                 ASSERT_EQ (counts.allocations, 0) << "product " << id << " rate " << s.rate << " block " << block;
                 ASSERT_EQ (counts.locks, 0) << "product " << id << " rate " << s.rate << " block " << block;
             }
+        }
+    }
+}
+
+TEST (RealtimeSafety, CabinetWithItsLongestImpulseNeitherAllocatesNorLocks)
+{
+    // The cabinet product convolving 2048 taps, with the impulse exchanged between blocks as
+    // the message thread does it (a state restore), at the lowest and highest rates.
+    std::vector<float> impulse (2048);
+    for (std::size_t i = 0; i < impulse.size(); ++i)
+        impulse[i] = std::exp (-0.003f * static_cast<float> (i)) * std::sin (0.41f * static_cast<float> (i));
+
+    for (const double rate : { 8000.0, 44100.0, 384000.0 })
+    {
+        Processor p (53);
+        p.setPlayConfigDetails (2, 2, rate, 512);
+        p.prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 24; ++block)
+        {
+            if (block % 8 == 1)
+            {
+                auto tree = p.buildStateTree();
+                impulse[0] = 0.1f * static_cast<float> (block);
+                tree.setProperty ("cabinetIR", vykplugin::encodeStoredImpulse (impulse), nullptr);
+                tree.setProperty ("cabinetRate", block == 9 ? 96000.0 : rate, nullptr);
+                juce::MemoryBlock chunk;
+                juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), chunk);
+                p.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+                ASSERT_EQ (p.cabinetImpulse, impulse);
+            }
+            for (int ch = 0; ch < 2; ++ch)
+                for (int n = 0; n < 512; ++n)
+                    buffer.setSample (ch, n, 0.7f * std::sin (0.87f * static_cast<float> (block * 512 + n)));
+
+            vyktest::armCounting();
+            p.processBlock (buffer, midi);
+            const auto counts = vyktest::disarmCounting();
+            ASSERT_EQ (counts.allocations, 0) << "rate " << rate << " block " << block;
+            ASSERT_EQ (counts.locks, 0) << "rate " << rate << " block " << block;
         }
     }
 }

@@ -91,6 +91,8 @@ int main (int argc, char* argv[])
         if (midi)
             std::cout << "  MIDI         " << static_cast<juce::int64> (summary.midiEvents) << " events over "
                       << juce::String (summary.inputSeconds, 2) << " s\n";
+        if (summary.cabinet.isNotEmpty())
+            std::cout << "  cabinet      " << summary.cabinet << "\n";
         if (summary.latencySamples > 0)
             std::cout << "  latency      " << summary.latencySamples << " samples "
                       << (summary.latencyKept ? "kept at the start (--keep-latency)" : "compensated") << "\n";

@@ -49,6 +49,8 @@ juce::String usageText()
            "  --set ID=VALUE        set a parameter, in the units shown by --list-params (repeatable)\n"
            "  --preset FILE         load a .vykpreset file first; --set values apply after it\n"
            "  --save-preset FILE    save the settings, after all options, as a .vykpreset file\n"
+           "  --ir FILE             product 53: load a cabinet impulse response (WAV, AIFF or FLAC)\n"
+           "                        as the LOAD IR button does, after --preset\n"
            "  --bypass              bypass the processing (the output is the input)\n"
            "  --block-size N        frames per processing block, 1 to 65536 (default 512)\n"
            "  --list-params         list the product's parameters and exit\n"
@@ -114,7 +116,7 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
             }
             options.settings.push_back ({ id, *value });
         }
-        else if (arg == "--preset" || arg == "--save-preset" || arg == "--meter-log" || arg == "--midi")
+        else if (arg == "--preset" || arg == "--save-preset" || arg == "--meter-log" || arg == "--midi" || arg == "--ir")
         {
             const auto text = valueOf (i, arg);
             if (! text)
@@ -122,6 +124,7 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*text);
             (arg == "--preset" ? options.preset : arg == "--save-preset" ? options.savePreset
                                               : arg == "--midi"          ? options.midi
+                                              : arg == "--ir"            ? options.impulse
                                                                          : options.meterLog) = file;
         }
         else if (arg == "--tail" || arg == "--rate")
@@ -189,6 +192,13 @@ std::optional<RenderOptions> parseRenderArguments (const juce::StringArray& argu
 
     if (options.listParameters)
         return options;
+
+    if (options.impulse != juce::File() && ! vyksuite::storesCabinet (options.productId))
+    {
+        error = "--ir loads an impulse response into product 53, the cabinet; product " + juce::String (options.productId)
+                + " takes none";
+        return std::nullopt;
+    }
 
     // Settings can be saved as a preset without rendering anything.
     if (positional.isEmpty() && options.savePreset != juce::File())

@@ -21,6 +21,7 @@ struct RenderOptions
     std::vector<ParameterSetting> settings;
     juce::File preset;      ///< applied before the settings
     juce::File savePreset;  ///< the state after the options are applied
+    juce::File impulse;     ///< product 53: the cabinet's impulse response, loaded as LOAD IR does
     bool bypass = false;
     int blockSize = 512;
     bool listParameters = false;

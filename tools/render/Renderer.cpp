@@ -84,6 +84,19 @@ bool applyPreset (vykplugin::Processor& processor, const juce::File& preset, juc
     return false;
 }
 
+/** Loads the --ir file into the prepared processor as the LOAD IR button does; the reason
+    becomes the error line. */
+bool applyImpulse (vykplugin::Processor& processor, const juce::File& impulse, juce::String& error)
+{
+    if (impulse == juce::File())
+        return true;
+    const CapturedMessages messages (processor);
+    juce::String reason;
+    if (processor.loadCabinetFile (impulse, &reason))
+        return true;
+    error = "cannot load the impulse response '" + impulse.getFullPathName() + "': " + reason;
+    return false;
+}
 } // namespace
 
 bool configureProcessor (vykplugin::Processor& processor, const RenderOptions& options, juce::String& error)
@@ -111,7 +124,8 @@ bool savePreset (vykplugin::Processor& processor, const juce::File& target, juce
 bool savePresetOnly (const RenderOptions& options, juce::File& written, juce::String& error)
 {
     vykplugin::Processor processor (options.productId);
-    if (! configureProcessor (processor, options, error) || ! savePreset (processor, options.savePreset, error))
+    if (! configureProcessor (processor, options, error) || ! applyImpulse (processor, options.impulse, error)
+        || ! savePreset (processor, options.savePreset, error))
         return false;
     written = vykplugin::Processor::presetFileFor (options.savePreset);
     return true;
@@ -235,6 +249,19 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
     if (! configureProcessor (processor, options, error))
         return false;
 
+    // An impulse response is loaded into the running processor, at the rate it will play at,
+    // as a host's LOAD IR would; the prepare below hands the engine the very same copy.
+    const int blockSize = options.blockSize;
+    processor.setPlayConfigDetails (source.reader != nullptr ? channels : 0, channels, rate, blockSize);
+    if (options.impulse != juce::File())
+    {
+        processor.prepareToPlay (rate, blockSize);
+        if (! applyImpulse (processor, options.impulse, error))
+            return false;
+        summary.cabinet = processor.cabinetName + " (" + juce::String (processor.cabinetImpulse.size()) + " samples at "
+                          + juce::String (rate, 0) + " Hz)";
+    }
+
     // Every output is written beside its target and only put in place once all of them are
     // complete, so a failure leaves the user's files as they were.
     if (! outputs.create (error))
@@ -251,8 +278,6 @@ bool renderFile (const RenderOptions& options, RenderSummary& summary, juce::Str
     if (outputs.log != nullptr)
         outputs.log->stream() << "block,time_s,input_peak,output_peak,gain_reduction_db\n";
 
-    const int blockSize = options.blockSize;
-    processor.setPlayConfigDetails (source.reader != nullptr ? channels : 0, channels, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
 
     // A product with latency is run that many frames longer, and its first frames are

@@ -26,6 +26,7 @@ struct RenderSummary
     double tailSeconds = 0.0;        ///< how much the output runs past the input
     double tailLimitSeconds = 0.0;   ///< the longest tail that was allowed
     size_t midiEvents = 0;           ///< events played from a MIDI file
+    juce::String cabinet;            ///< --ir: the loaded impulse response, for the summary
     juce::String note;  ///< something about the input worth telling, or empty
 };
 
