@@ -81,13 +81,19 @@ runtime_packages() {
     done | sort -u
 }
 
+# The catalog id of a product target (VykProduct08 is 8); instruments are 55 and up.
+product_id() { echo $((10#${1#VykProduct})); }
+is_instrument() { [ "$(product_id "$1")" -ge 55 ]; }
+
 package_windows() {
     local target=$1 name=$2 version=$3 top=$4
+    local kind=effect
+    is_instrument "$target" && kind=instrument
     local bundle="$VYK_WINDOWS_BUILD_DIR/${target}_artefacts/Release/VST3/$name.vst3"
     [ -f "$bundle/Contents/x86_64-win/$name.vst3" ] || { echo "error: no Windows build of $name in $bundle" >&2; return 1; }
     mkdir -p "$staging/$top"
     cp -r "$bundle" "$staging/$top/"
-    sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" "$VYK_ROOT/scripts/package/README-windows.txt" \
+    sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" -e "s/@KIND@/$kind/g" "$VYK_ROOT/scripts/package/README-windows.txt" \
         | sed 's/$/\r/' >"$staging/$top/README.txt"
     make_zip "$dist/$top.zip" "$top"
     echo "  $dist/$top.zip"
@@ -96,12 +102,23 @@ package_windows() {
 package_linux() {
     local target=$1 name=$2 version=$3 top=$4
     local artefacts="$VYK_BUILD_DIR/${target}_artefacts/Release"
-    local render="$VYK_BUILD_DIR/tools/render/vyk-render"
-    for built in "$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name" "$render"; do
+    local shipped=("$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name"
+        "$VYK_BUILD_DIR/tools/render/vyk-render")
+    # vyk-render runs an effect over an audio file and plays an instrument from a MIDI file.
+    local id render_what render_use
+    id=$(product_id "$target")
+    if is_instrument "$target"; then
+        render_what="plays the instrument from a MIDI file on the command line"
+        render_use="vyk-render --product $id --midi NOTES.mid OUT.wav"
+    else
+        render_what="runs the processor over audio files from the command line"
+        render_use="vyk-render --product $id IN.wav OUT.wav"
+    fi
+    for built in "${shipped[@]}"; do
         [ -e "$built" ] || { echo "error: $built is not built" >&2; return 1; }
     done
     mkdir -p "$staging/$top"
-    cp -r "$artefacts/VST3/$name.vst3" "$artefacts/LV2/$name.lv2" "$artefacts/Standalone/$name" "$render" "$staging/$top/"
+    cp -r "${shipped[@]}" "$staging/$top/"
 
     local elves=()
     while IFS= read -r -d '' file; do
@@ -112,6 +129,7 @@ package_linux() {
     packages=$(runtime_packages "${elves[@]}" | tr '\n' ' ' | sed 's/ $//')
 
     sed -e "s/@NAME@/$name/g" -e "s/@VERSION@/$version/g" -e "s/@PACKAGES@/$packages/g" \
+        -e "s|@RENDER_WHAT@|$render_what|" -e "s|@RENDER_USE@|$render_use|" \
         "$VYK_ROOT/scripts/package/INSTALL-linux.txt" >"$staging/$top/INSTALL.txt"
     make_tar "$dist/$top.tar.gz" "$top"
     echo "  $dist/$top.tar.gz"

@@ -8,13 +8,14 @@ VYK_WINDOWS_BUILD_DIR=${VYK_WINDOWS_BUILD_DIR:-$VYK_ROOT/build-windows}
 VYK_WINDOWS_DEPS=${VYK_WINDOWS_DEPS:-$VYK_WINDOWS_BUILD_DIR/third-party/prefix}
 VYK_WINDOWS_TOOLCHAIN=$VYK_ROOT/cmake/MingwW64Toolchain.cmake
 
-# Debian packages of the cross build: the posix-thread compilers, Windows zlib, and
-# dpkg-dev for unpacking the third-party source packages.
+# Debian packages of the cross build: the posix-thread compilers, Windows zlib, dpkg-dev
+# for unpacking the third-party source packages, and GoogleTest's sources for the Windows
+# build's own test (tests/windows/native).
 VYK_WINDOWS_PACKAGES=(
     cmake ninja-build pkg-config dpkg-dev
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-x86-64-dev libz-mingw-w64-dev
-    juce-modules-source
+    juce-modules-source googletest
 )
 
 # What the Windows test adds: Wine with a virtual display, and the archive tools.

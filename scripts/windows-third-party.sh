@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds static 64-bit Windows libraries of what the framework's image and audio-file code
-# links (libjpeg-turbo, libpng, FLAC, Ogg, Vorbis) from Debian's source packages, with the
-# project's mingw-w64 toolchain, into $VYK_WINDOWS_DEPS (build-windows/third-party/prefix).
-# zlib comes from Debian's libz-mingw-w64-dev.
+# links (libjpeg-turbo, libpng, FLAC, Ogg, Vorbis) and of libsndfile, which the plug-in
+# library decodes audio files with (with Opus, which libsndfile's codec support takes only
+# together with FLAC, Ogg and Vorbis), from Debian's source packages, with the project's
+# mingw-w64 toolchain, into $VYK_WINDOWS_DEPS (build-windows/third-party/prefix). zlib
+# comes from Debian's libz-mingw-w64-dev.
 #
 # Debian's framework package leaves these libraries out of its sources, and Debian ships no
 # Windows builds of them. Nothing is downloaded from anywhere but Debian's archive, and
@@ -20,14 +22,19 @@ prefix="$VYK_WINDOWS_DEPS"
 stamp="$prefix/.vyk-third-party"
 
 # Debian source package, the library it provides, and its CMake options. Only the static
-# C libraries are built: no programs, tests, documentation or alternative APIs.
-packages=(libjpeg-turbo libpng1.6 libogg libvorbis flac)
+# C libraries are built: no programs, tests, documentation or alternative APIs. Every
+# library comes after those it uses.
+packages=(libjpeg-turbo libpng1.6 libogg libvorbis flac opus libsndfile)
 declare -A options=(
     [libjpeg-turbo]="-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF"
     [libpng1.6]="-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF -DPNG_HARDWARE_OPTIMIZATIONS=OFF"
     [libogg]="-DBUILD_SHARED_LIBS=OFF -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF"
     [libvorbis]="-DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF"
     [flac]="-DBUILD_SHARED_LIBS=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF -DWITH_FORTIFY_SOURCE=OFF -DWITH_STACK_PROTECTOR=OFF"
+    [opus]="-DBUILD_SHARED_LIBS=OFF -DOPUS_BUILD_PROGRAMS=OFF -DBUILD_TESTING=OFF -DOPUS_STACK_PROTECTOR=OFF -DOPUS_INSTALL_CMAKE_CONFIG_MODULE=OFF"
+    # MP3 needs two more libraries and no file of ours is MP3; the experimental Speex and the
+    # regression-test database stay out too. FLAC__NO_DLL: FLAC is a static library here.
+    [libsndfile]="-DBUILD_SHARED_LIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF -DENABLE_CPACK=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_EXPERIMENTAL=OFF -DENABLE_PACKAGE_CONFIG=OFF -DINSTALL_MANPAGES=OFF -DCMAKE_DISABLE_FIND_PACKAGE_mp3lame=ON -DCMAKE_DISABLE_FIND_PACKAGE_Mpg123=ON -DCMAKE_DISABLE_FIND_PACKAGE_Speex=ON -DCMAKE_DISABLE_FIND_PACKAGE_SQLite3=ON -DCMAKE_C_FLAGS=-DFLAC__NO_DLL"
 )
 
 # apt-get source needs a deb-src entry. Adds one for the very archives the machine already
@@ -83,6 +90,11 @@ unpack_source() {
 build_package() {
     local package=$1 folder=$2
     vyk_log "Building $package for Windows"
+    if [ "$package" = opus ] && [ ! -f "$folder/opus_buildtype.cmake" ]; then
+        # Opus 1.3.1's release archive lacks this file of its CMake build (Debian builds it
+        # with autotools); it only picks a default build type, which is given here.
+        : >"$folder/opus_buildtype.cmake"
+    fi
     # shellcheck disable=SC2086
     cmake -S "$folder" -B "$builds/$package" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$VYK_WINDOWS_TOOLCHAIN" \
@@ -107,6 +119,11 @@ build_package() {
         sed -i '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' \
             "$prefix/include/jconfig.h"
         grep -qx "typedef unsigned char boolean;" "$prefix/include/jconfig.h"
+    fi
+    if [ "$package" = libsndfile ]; then
+        # libsndfile quietly drops FLAC, Ogg Vorbis and Opus when it misses one of them.
+        grep -qx "#define HAVE_EXTERNAL_XIPH_LIBS 1" "$builds/$package/src/config.h" \
+            || { echo "error: libsndfile was built without its FLAC, Vorbis and Opus codecs" >&2; return 1; }
     fi
 }
 
@@ -137,6 +154,9 @@ main() {
 
     rm -rf "$prefix" "$builds"
     mkdir -p "$prefix" "$builds"
+    # The libraries' own pkg-config look-ups must find the Windows builds in the prefix,
+    # never the build machine's Linux libraries.
+    export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH=""
     local start
     start=$(vyk_now)
     for package in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "AudioFileReader.h"
 
+#include "FileCalls.h"
 #include "FileChecks.h"
 #include "WavListCheck.h"
 
@@ -7,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace vykplugin
 {
@@ -22,7 +23,7 @@ struct AudioFileReader::Source
     ~Source()
     {
         if (fd >= 0)
-            ::close (fd);
+            filecalls::closeFile (fd);
     }
 
     static sf_count_t length (void* user) { return static_cast<Source*> (user)->size; }
@@ -55,8 +56,8 @@ struct AudioFileReader::Source
         sf_count_t done = 0;
         while (done < count)
         {
-            const auto n = ::pread (s.fd, static_cast<char*> (destination) + done, static_cast<std::size_t> (count - done),
-                                    static_cast<off_t> (s.offset + done));
+            const auto n = filecalls::readAt (s.fd, static_cast<char*> (destination) + done, static_cast<std::size_t> (count - done),
+                                              s.offset + done);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

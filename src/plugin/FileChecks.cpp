@@ -1,10 +1,9 @@
 #include "FileChecks.h"
 
+#include "FileCalls.h"
+
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vykplugin
 {
@@ -28,14 +27,16 @@ juce::String sizeText (std::int64_t bytes)
     return bytes % mebibyte == 0 ? juce::String (bytes / mebibyte) + " MiB" : juce::String (bytes) + " bytes";
 }
 
-juce::String notARegularFile (mode_t mode)
+juce::String notARegularFile (unsigned mode)
 {
     if (S_ISDIR (mode))
         return "it is a folder, not a file";
     if (S_ISFIFO (mode))
         return "it is a FIFO (named pipe), not a regular file";
+#ifdef S_ISSOCK
     if (S_ISSOCK (mode))
         return "it is a socket, not a regular file";
+#endif
     return "it is a device, not a regular file";
 }
 } // namespace
@@ -43,20 +44,26 @@ juce::String notARegularFile (mode_t mode)
 int openRegularFile (const juce::File& file, std::int64_t& size, juce::String& reason)
 {
     reason = {};
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = filecalls::openForReading (file);
     if (fd < 0)
     {
-        reason = openError (errno);
+        const int error = errno;
+        reason = openError (error);
+#if defined(_WIN32)
+        // Windows refuses to open a folder as a file at all.
+        if (error == EACCES && file.isDirectory())
+            reason = notARegularFile (S_IFDIR);
+#endif
         return -1;
     }
-    struct stat status {};
-    if (::fstat (fd, &status) != 0)
+    filecalls::Status status {};
+    if (filecalls::statusOf (fd, status) != 0)
         reason = openError (errno);
     else if (! S_ISREG (status.st_mode))
         reason = notARegularFile (status.st_mode);
     if (reason.isNotEmpty())
     {
-        ::close (fd);
+        filecalls::closeFile (fd);
         return -1;
     }
     size = static_cast<std::int64_t> (status.st_size);
@@ -71,7 +78,7 @@ SmallFileRead readSmallFile (const juce::File& file, std::int64_t maxBytes, juce
         return SmallFileRead::unreadable;
     if (size > maxBytes)
     {
-        ::close (fd);
+        filecalls::closeFile (fd);
         reason = "it is larger than " + sizeText (maxBytes);
         return SmallFileRead::tooLarge;
     }
@@ -81,19 +88,19 @@ SmallFileRead readSmallFile (const juce::File& file, std::int64_t maxBytes, juce
     std::int64_t done = 0;
     for (;;)
     {
-        const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + done, static_cast<size_t> (maxBytes + 1 - done));
+        const auto n = filecalls::readSome (fd, static_cast<char*> (bytes.getData()) + done, static_cast<size_t> (maxBytes + 1 - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
         {
             reason = std::strerror (errno);
-            ::close (fd);
+            filecalls::closeFile (fd);
             return SmallFileRead::unreadable;
         }
         if (n == 0 || (done += n) > maxBytes)
             break;
     }
-    ::close (fd);
+    filecalls::closeFile (fd);
     if (done > maxBytes)
     {
         reason = "it is larger than " + sizeText (maxBytes);

@@ -1,5 +1,7 @@
 #include "FileReplacement.h"
 
+#include "FileCalls.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -7,9 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 #include <vector>
+
+#if ! defined(_WIN32)
+ #include <unistd.h>
+#endif
 
 namespace vykplugin
 {
@@ -20,20 +25,20 @@ namespace
 struct TemporaryFileList
 {
     static constexpr int slots = 128;
-    std::array<std::array<char, 4096>, slots> paths {};
+    std::array<std::array<filecalls::PathChar, 4096>, slots> paths {};
     std::array<std::atomic<bool>, slots> used {};
     std::array<std::atomic<bool>, slots> ready {};
 
-    int add (const char* path) noexcept
+    int add (const filecalls::Path& path) noexcept
     {
-        if (std::strlen (path) >= paths[0].size())
+        if (path.size() >= paths[0].size())
             return -1;
         for (int i = 0; i < slots; ++i)
         {
             bool expected = false;
             if (used[static_cast<size_t> (i)].compare_exchange_strong (expected, true))
             {
-                std::strcpy (paths[static_cast<size_t> (i)].data(), path);
+                std::char_traits<filecalls::PathChar>::copy (paths[static_cast<size_t> (i)].data(), path.c_str(), path.size() + 1);
                 ready[static_cast<size_t> (i)].store (true);
                 return i;
             }
@@ -53,7 +58,7 @@ struct TemporaryFileList
     {
         for (int i = 0; i < slots; ++i)
             if (ready[static_cast<size_t> (i)].load())
-                ::unlink (paths[static_cast<size_t> (i)].data());
+                filecalls::removeFile (paths[static_cast<size_t> (i)].data());
     }
 };
 
@@ -65,6 +70,7 @@ TemporaryFileList& temporaryFiles()
 
 juce::String reason (int error) { return std::strerror (error); }
 
+#if ! defined(_WIN32)
 /** The process's file-creation mask, read without changing it (other threads may be creating
     files at the same moment). */
 mode_t currentUmask()
@@ -76,6 +82,7 @@ mode_t currentUmask()
             return static_cast<mode_t> (std::strtol (line.fromFirstOccurrenceOf (":", false, false).trim().toRawUTF8(), nullptr, 8));
     return 022;
 }
+#endif
 
 extern "C" void removeTemporaryFilesAndDie (int signal)
 {
@@ -94,7 +101,7 @@ public:
     ~Stream() override
     {
         if (fd >= 0)
-            ::close (fd);
+            filecalls::closeFile (fd);
     }
 
     bool write (const void* data, size_t count) override
@@ -117,7 +124,7 @@ public:
     {
         if (! flushBuffer())
             return false;
-        if (::lseek (fd, static_cast<off_t> (newPosition), SEEK_SET) < 0)
+        if (! filecalls::seekTo (fd, newPosition))
         {
             error = errno;
             return false;
@@ -132,9 +139,9 @@ public:
     bool close()
     {
         flushBuffer();
-        if (error == 0 && ::fsync (fd) != 0)
+        if (error == 0 && filecalls::syncToDisk (fd) != 0)
             error = errno;
-        if (::close (fd) != 0 && error == 0)
+        if (filecalls::closeFile (fd) != 0 && error == 0)
             error = errno;
         fd = -1;
         return error == 0;
@@ -149,7 +156,7 @@ private:
     {
         while (count > 0)
         {
-            const auto n = ::write (fd, bytes, count);
+            const auto n = filecalls::writeSome (fd, bytes, count);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -184,9 +191,8 @@ std::unique_ptr<FileReplacement> FileReplacement::create (const juce::File& requ
     if (target.isSymbolicLink())
         target = target.getLinkedTarget();
 
-    const auto path = target.getFullPathName();
-    struct stat existing {};
-    const bool exists = ::stat (path.toRawUTF8(), &existing) == 0;
+    filecalls::Status existing {};
+    const bool exists = filecalls::statusOf (target, existing) == 0;
     if (exists && ! S_ISREG (existing.st_mode))
     {
         error = S_ISDIR (existing.st_mode)   ? "it is a folder"
@@ -204,8 +210,8 @@ std::unique_ptr<FileReplacement> FileReplacement::create (const juce::File& requ
     auto name = target.getFileName();
     if (name.length() > 200)
         name = name.substring (0, 200);
-    auto pattern = (folder.getFullPathName() + "/." + name + ".vyk-XXXXXX").toStdString();
-    const int fd = ::mkostemp (pattern.data(), O_CLOEXEC);
+    auto pattern = filecalls::nativePath (folder.getChildFile ("." + name + ".vyk-XXXXXX"));
+    const int fd = filecalls::createTemporary (pattern);
     if (fd < 0)
     {
         error = "cannot create a file in its folder (" + reason (errno) + ")";
@@ -214,11 +220,13 @@ std::unique_ptr<FileReplacement> FileReplacement::create (const juce::File& requ
 
     std::unique_ptr<FileReplacement> replacement (new FileReplacement());
     replacement->targetFile = target;
-    replacement->temporaryPath = juce::String (pattern);
+    replacement->temporaryPath = filecalls::pathText (pattern);
     replacement->output = std::make_unique<Stream> (fd);
-    replacement->listed = temporaryFiles().add (pattern.c_str());
+    replacement->listed = temporaryFiles().add (pattern);
 
-    // The replacement keeps what the user set on the file it replaces.
+#if ! defined(_WIN32)
+    // The replacement keeps what the user set on the file it replaces. (On Windows it takes
+    // its folder's access rules, as any file saved there does.)
     const mode_t mode = exists ? (existing.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod (fd, mode) != 0)
     {
@@ -227,6 +235,7 @@ std::unique_ptr<FileReplacement> FileReplacement::create (const juce::File& requ
     }
     if (exists && ::geteuid() == 0 && (existing.st_uid != 0 || existing.st_gid != 0))
         (void) ::fchown (fd, existing.st_uid, existing.st_gid);
+#endif
     return replacement;
 }
 
@@ -235,7 +244,7 @@ FileReplacement::~FileReplacement()
     if (! placed)
     {
         output.reset();
-        ::unlink (temporaryPath.toRawUTF8());
+        filecalls::removeFile (filecalls::nativePath (juce::File (temporaryPath)).c_str());
     }
     temporaryFiles().remove (listed);
 }
@@ -259,7 +268,7 @@ bool FileReplacement::putInPlace (juce::String& error)
 {
     if (! finished && ! finish (error))
         return false;
-    if (::rename (temporaryPath.toRawUTF8(), targetFile.getFullPathName().toRawUTF8()) != 0)
+    if (filecalls::replaceFile (juce::File (temporaryPath), targetFile) != 0)
     {
         error = "cannot put it in place (" + reason (errno) + ")";
         return false;
@@ -268,13 +277,15 @@ bool FileReplacement::putInPlace (juce::String& error)
     temporaryFiles().remove (listed);
     listed = -1;
 
-    // The rename itself reaches the disk with the folder.
+#if ! defined(_WIN32)
+    // The rename itself reaches the disk with the folder (Windows writes it through).
     const int folder = ::open (targetFile.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0)
     {
         ::fsync (folder);
         ::close (folder);
     }
+#endif
     return true;
 }
 
@@ -283,8 +294,11 @@ void removeTemporaryFilesNow() noexcept { temporaryFiles().unlinkAll(); }
 void removeTemporaryFilesOnSignals()
 {
     temporaryFiles();  // constructed now, not inside a handler
-    for (int s : { SIGINT, SIGTERM, SIGHUP })
-        std::signal (s, removeTemporaryFilesAndDie);
+    std::signal (SIGINT, removeTemporaryFilesAndDie);
+    std::signal (SIGTERM, removeTemporaryFilesAndDie);
+#ifdef SIGHUP  // Windows has no hang-up signal
+    std::signal (SIGHUP, removeTemporaryFilesAndDie);
+#endif
 }
 
 bool replaceFileWith (const juce::File& target, const void* data, std::size_t size, juce::String& error)

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Unpacks a product's two release archives and checks what a user gets:
-#   package_check.sh DIST NAME VERSION WINE_RUN WINE_PREFIX WINDOWS_HOST INPUT
+#   package_check.sh DIST NAME VERSION PRODUCT-ID WINE_RUN WINE_PREFIX WINDOWS_HOST INPUT
 # The Windows zip holds the VST3 bundle as Windows hosts expect it and a README naming the
 # install folder; its module loads under Wine. The Linux tarball holds the VST3 and LV2
-# bundles, the standalone application, vyk-render and an install note; every library its
-# programs load is installed here and provided by a package the note lists, nothing points
-# into a build folder, and vyk-render runs from the unpacked folder.
+# bundles, the standalone application, vyk-render and an install note showing vyk-render
+# with the product's id; every library its programs load is installed here and provided by a
+# package the note lists, nothing points into a build folder, and vyk-render runs the product
+# from the unpacked folder (an effect over INPUT, an instrument from the example MIDI file).
 set -euo pipefail
 
 source "$(dirname "$0")/../../scripts/windows-common.sh"
 
-dist=$1 name=$2 version=$3 wine_run=$4 wine_prefix=$5 windows_host=$6 input=$7
+dist=$1 name=$2 version=$3 id=$4 wine_run=$5 wine_prefix=$6 windows_host=$7 input=$8
 stem="$(tr ' ' '-' <<<"$name")-$version"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,6 +50,9 @@ expect_file "$top/$name.lv2/lib$name.so"
 expect_file "$top/INSTALL.txt"
 [ -x "$top/$name" ] || fail "the standalone application is missing or not executable"
 [ -x "$top/vyk-render" ] || fail "vyk-render is missing or not executable"
+render_args=("$input")
+[ "$id" -ge 55 ] && render_args=(--midi "$VYK_ROOT/examples/arpeggio-and-chords.mid")
+grep -qF -- "vyk-render --product $id " "$top/INSTALL.txt" || fail "INSTALL.txt does not show vyk-render with --product $id"
 grep -qF '~/.vst3' "$top/INSTALL.txt" && grep -qF '~/.lv2' "$top/INSTALL.txt" || fail "INSTALL.txt does not name ~/.vst3 and ~/.lv2"
 
 listed=$(sed -n 's/^ *sudo apt-get install //p' "$top/INSTALL.txt")
@@ -68,8 +72,8 @@ for path in $(sort -u "$work/libraries"); do
     [ -n "$package" ] && tr ' ' '\n' <<<"$listed" | grep -qx -- "$package" || fail "the programs load $path, whose package ${package:-?} INSTALL.txt does not list"
 done
 
-if ! (cd "$work" && "$top/vyk-render" --quiet "$input" rendered.wav) || [ ! -s "$work/rendered.wav" ]; then
-    fail "vyk-render does not run from the unpacked folder"
+if ! (cd "$work" && "$top/vyk-render" --quiet --product "$id" "${render_args[@]}" rendered.wav) || [ ! -s "$work/rendered.wav" ]; then
+    fail "vyk-render does not run product $id from the unpacked folder"
 fi
 
 [ $failures -eq 0 ] && echo "PASS: $stem archives"

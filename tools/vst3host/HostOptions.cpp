@@ -18,6 +18,25 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
+/** KEY,START,LENGTH[,VELOCITY] for --note, or nullopt. */
+std::optional<NoteSetting> parseNote (const juce::String& text)
+{
+    juce::StringArray fields;
+    fields.addTokens (text, ",", "");
+    if (fields.size() != 3 && fields.size() != 4)
+        return std::nullopt;
+    std::optional<double> numbers[4] = { parseNumber (fields[0]), parseNumber (fields[1]), parseNumber (fields[2]),
+                                         fields.size() == 4 ? parseNumber (fields[3]) : std::optional<double> (100.0) };
+    for (const auto& n : numbers)
+        if (! n)
+            return std::nullopt;
+    const double key = *numbers[0], start = *numbers[1], length = *numbers[2], velocity = *numbers[3];
+    if (key < 0.0 || key > 127.0 || std::floor (key) != key || start < 0.0 || length <= 0.0
+        || velocity < 1.0 || velocity > 127.0 || std::floor (velocity) != velocity)
+        return std::nullopt;
+    return NoteSetting { static_cast<int> (key), start, length, static_cast<int> (velocity) };
+}
+
 /** A path given on the command line, relative to the working folder. */
 juce::File fileArgument (const juce::String& text)
 {
@@ -34,7 +53,8 @@ std::optional<RunOptions> parseRun (const juce::StringArray& args, juce::String&
         const bool hasValue = i + 1 < args.size();
         if (arg == "--no-editor")
             options.openEditor = false;
-        else if (arg == "--set" || arg == "--input" || arg == "--load-state" || arg == "--rate" || arg == "--block-size")
+        else if (arg == "--set" || arg == "--note" || arg == "--input" || arg == "--load-state" || arg == "--rate"
+                 || arg == "--block-size")
         {
             if (! hasValue)
                 return error = arg + " needs a value", std::nullopt;
@@ -45,6 +65,15 @@ std::optional<RunOptions> parseRun (const juce::StringArray& args, juce::String&
                     return error = "--set needs NAME=VALUE, not '" + value + "'", std::nullopt;
                 options.settings.push_back ({ value.upToFirstOccurrenceOf ("=", false, false),
                                               value.fromFirstOccurrenceOf ("=", false, false) });
+            }
+            else if (arg == "--note")
+            {
+                const auto note = parseNote (value);
+                if (! note)
+                    return error = "--note needs KEY,START,LENGTH[,VELOCITY] (key 0 to 127, seconds, velocity 1 to 127), not '"
+                                   + value + "'",
+                           std::nullopt;
+                options.notes.push_back (*note);
             }
             else if (arg == "--input")
                 options.input = fileArgument (value);
@@ -81,7 +110,9 @@ std::optional<CompareOptions> parseCompare (const juce::StringArray& args, juce:
     juce::StringArray positional;
     for (int i = 0; i < args.size(); ++i)
     {
-        if (args[i] == "--tolerance")
+        if (args[i] == "--expect-sound")
+            options.expectSound = true;
+        else if (args[i] == "--tolerance")
         {
             const auto number = i + 1 < args.size() ? parseNumber (args[++i]) : std::nullopt;
             if (! number || *number < 0.0)
@@ -104,7 +135,7 @@ std::optional<CompareOptions> parseCompare (const juce::StringArray& args, juce:
 juce::String usageText()
 {
     return "usage: vyk-vst3host run [options] BUNDLE.vst3 OUTPUT-FOLDER\n"
-           "       vyk-vst3host compare [--tolerance T] FOLDER-A FOLDER-B\n"
+           "       vyk-vst3host compare [--tolerance T] [--expect-sound] FOLDER-A FOLDER-B\n"
            "\n"
            "run loads a VST3 module as a host does, writes what a host sees of it to\n"
            "OUTPUT-FOLDER/report.txt (and standard output), processes the input file into\n"
@@ -112,6 +143,8 @@ juce::String usageText()
            "second instance and checks it comes back the same, and opens and closes its window.\n"
            "  --input FILE          audio file to process (WAV, AIFF, FLAC; mono or stereo)\n"
            "  --set NAME=VALUE      set the parameter the host shows as NAME, value as its text (repeatable)\n"
+           "  --note K,S,L[,V]      play MIDI note K (0-127) from S for L seconds at velocity V (default\n"
+           "                        100) on channel 1 while processing; instruments need notes (repeatable)\n"
            "  --load-state FILE     give the plug-in these state bytes first; --set applies after\n"
            "  --rate HZ             sample rate (default 48000)\n"
            "  --block-size N        frames per block (default 512)\n"
@@ -119,7 +152,8 @@ juce::String usageText()
            "\n"
            "compare checks two run folders of the same module from two builds: the same report\n"
            "and state bytes, and outputs that differ by at most T per sample (default 1e-5).\n"
-           "It prints the largest difference. Exit status 0 when they match, 1 when not.\n";
+           "It prints the largest difference and the first output's peak; with --expect-sound a\n"
+           "silent output is a failure too. Exit status 0 when they match, 1 when not.\n";
 }
 
 std::optional<HostCommand> parseHostArguments (const juce::StringArray& arguments, juce::String& error)

@@ -15,6 +15,16 @@ struct ParameterSetting
     juce::String text;
 };
 
+/** One --note: a MIDI note played on channel 1 while the file is processed, for instruments,
+    which are silent without notes. Times in seconds from the start of the file. */
+struct NoteSetting
+{
+    int key = 60;          ///< MIDI note number, 0 to 127
+    double start = 0.0;
+    double length = 1.0;
+    int velocity = 100;    ///< 1 to 127
+};
+
 /** "run": load a module, describe it, process a file, store and restore its state and open
     its window, writing the results into a folder. */
 struct RunOptions
@@ -24,6 +34,7 @@ struct RunOptions
     juce::File input;       ///< audio file to process; without it, no processing
     juce::File loadState;   ///< state bytes applied before the settings
     std::vector<ParameterSetting> settings;
+    std::vector<NoteSetting> notes;
     double sampleRate = 48000.0;
     int blockSize = 512;
     bool openEditor = true;
@@ -34,6 +45,7 @@ struct CompareOptions
 {
     juce::File first, second;
     double tolerance = 1.0e-5;
+    bool expectSound = false;  ///< the first run's output must not be silent
 };
 
 /** The parsed command line: exactly one of the modes, or help. */

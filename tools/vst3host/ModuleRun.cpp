@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 
@@ -61,6 +62,23 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin,
     return nullptr;
 }
 
+/** Adds the notes' on and off events that fall into the block starting at frame start, at
+    their frames within it. */
+void addNoteEvents (juce::MidiBuffer& midi, const std::vector<NoteSetting>& notes, double sampleRate, int start, int frames)
+{
+    const auto inBlock = [&] (double seconds, const juce::MidiMessage& message)
+    {
+        const auto frame = static_cast<juce::int64> (std::llround (seconds * sampleRate));
+        if (frame >= start && frame < static_cast<juce::int64> (start) + frames)
+            midi.addEvent (message, static_cast<int> (frame - start));
+    };
+    for (const auto& note : notes)
+    {
+        inBlock (note.start, juce::MidiMessage::noteOn (1, note.key, static_cast<juce::uint8> (note.velocity)));
+        inBlock (note.start + note.length, juce::MidiMessage::noteOff (1, note.key));
+    }
+}
+
 /** Runs the processor over the whole file, block by block, into a 32-bit float WAV. */
 bool processFile (juce::AudioPluginInstance& plugin, const RunOptions& options, const juce::File& output, juce::String& error)
 {
@@ -85,6 +103,7 @@ bool processFile (juce::AudioPluginInstance& plugin, const RunOptions& options, 
     {
         const int frames = juce::jmin (options.blockSize, length - start);
         juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, frames);
+        addNoteEvents (midi, options.notes, options.sampleRate, start, frames);
         plugin.processBlock (block, midi);
         midi.clear();
     }

@@ -53,12 +53,12 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
 }
 
-bool compareOutputs (const juce::File& first, const juce::File& second, double tolerance)
+bool compareOutputs (const juce::File& first, const juce::File& second, double tolerance, bool expectSound)
 {
     if (! first.existsAsFile() && ! second.existsAsFile())
     {
         std::cout << "output: none in either run\n";
-        return true;
+        return ! expectSound;
     }
     auto a = first.existsAsFile() ? openWav (first) : nullptr;
     auto b = second.existsAsFile() ? openWav (second) : nullptr;
@@ -98,7 +98,12 @@ bool compareOutputs (const juce::File& first, const juce::File& second, double t
     std::snprintf (text, sizeof (text), "%.3g", largest);
     std::cout << "output: " << length << " frames, " << differing << " samples differ, largest difference " << text
               << " (frame " << where << ", channel " << whichChannel << ")\n";
-    return largest <= tolerance;
+
+    // Two silent outputs agree however broken both builds are.
+    const float peak = x.getMagnitude (0, length);
+    std::snprintf (text, sizeof (text), "%.1f", juce::Decibels::gainToDecibels (peak, -200.0f));
+    std::cout << "output peak: " << (peak > 0.0f ? juce::String (text) + " dBFS" : juce::String ("silent")) << "\n";
+    return largest <= tolerance && ! (expectSound && ! (peak > 0.0f));
 }
 } // namespace
 
@@ -106,7 +111,8 @@ bool compareRuns (const CompareOptions& options)
 {
     bool same = compareReports (options.first.getChildFile ("report.txt"), options.second.getChildFile ("report.txt"));
     same = compareStates (options.first.getChildFile ("state.bin"), options.second.getChildFile ("state.bin")) && same;
-    same = compareOutputs (options.first.getChildFile ("output.wav"), options.second.getChildFile ("output.wav"), options.tolerance) && same;
+    same = compareOutputs (options.first.getChildFile ("output.wav"), options.second.getChildFile ("output.wav"), options.tolerance, options.expectSound)
+           && same;
     std::cout << (same ? "runs match\n" : "runs differ\n");
     return same;
 }
