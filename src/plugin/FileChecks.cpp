@@ -2,6 +2,7 @@
 
 #include "FileCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -83,12 +84,20 @@ SmallFileRead readSmallFile (const juce::File& file, std::int64_t maxBytes, juce
         return SmallFileRead::tooLarge;
     }
 
-    // One byte more than allowed is asked for, so that a file that grew is still caught.
-    bytes.setSize (static_cast<size_t> (maxBytes) + 1, false);
+    // The buffer starts at the size the file has now, plus one byte so that a file that grew
+    // shows, and grows while the file does, to one byte more than allowed, so that a file
+    // that grew past the limit is still caught.
+    std::int64_t capacity = std::min (size, maxBytes) + 1;
+    bytes.setSize (static_cast<size_t> (capacity), false);
     std::int64_t done = 0;
     for (;;)
     {
-        const auto n = filecalls::readSome (fd, static_cast<char*> (bytes.getData()) + done, static_cast<size_t> (maxBytes + 1 - done));
+        if (done == capacity)
+        {
+            capacity = std::min (2 * capacity, maxBytes + 1);
+            bytes.setSize (static_cast<size_t> (capacity), false);
+        }
+        const auto n = filecalls::readSome (fd, static_cast<char*> (bytes.getData()) + done, static_cast<size_t> (capacity - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

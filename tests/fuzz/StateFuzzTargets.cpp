@@ -23,6 +23,8 @@ using vykplugin::Processor;
     std::abort();
 }
 
+void checkSound (Processor& p);
+
 /** One processor per product for all inputs, put back to the same starting state before
     each, so an input behaves the same whatever ran before it: the de-esser, and the cabinet
     product prepared at 48 kHz holding an impulse response, so that a state's cabinet
@@ -31,6 +33,10 @@ struct Harness
 {
     Processor processor;
     juce::MemoryBlock startingState;
+    std::vector<float> startingValues;
+    std::vector<float> startingImpulse;
+    double startingRate = 0.0;
+    juce::String startingName;
     juce::File presetFile;
     int messages = 0;
     juce::String lastMessage;
@@ -59,6 +65,13 @@ struct Harness
                 fail ("the starting impulse did not load");
         }
         processor.getStateInformation (startingState);
+        // Taken after a round trip, so that the comparison sees the values a restore gives.
+        processor.setStateInformation (startingState.getData(), static_cast<int> (startingState.getSize()));
+        checkSound (processor);
+        startingValues = storedValues();
+        startingImpulse = processor.cabinetImpulse;
+        startingRate = processor.cabinetRate;
+        startingName = processor.cabinetName;
 
         processor.userMessage = [this] (const juce::String& title, const juce::String& message)
         {
@@ -71,9 +84,33 @@ struct Harness
         presetFile = folder.getNonexistentChildFile ("vyk-state-fuzz", ".vykpreset", false);
     }
 
+    /** The parameters' values as a state stores them (a stepped parameter can hold several
+        normalised values for one stored value). */
+    std::vector<float> storedValues()
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values.push_back (processor.parameterState.getRawParameterValue (ranged->getParameterID())->load());
+        return values;
+    }
+
+    /** Whether the processor still holds exactly the starting state. What a state stores is
+        the parameters and the cabinet (checkSound holds it to that), so an input that left
+        them alone left nothing to check again and nothing to put back; most inputs are
+        refused, and skipping those restores is what keeps the fuzzer fast. */
+    bool unchanged()
+    {
+        return storedValues() == startingValues && processor.cabinetImpulse == startingImpulse && processor.cabinetRate == startingRate
+            && processor.cabinetName == startingName;
+    }
+
     void reset()
     {
-        processor.setStateInformation (startingState.getData(), static_cast<int> (startingState.getSize()));
+        if (! unchanged())
+            processor.setStateInformation (startingState.getData(), static_cast<int> (startingState.getSize()));
+        if (! unchanged())
+            fail ("the starting state did not come back");
         messages = 0;
         lastMessage.clear();
     }
@@ -151,7 +188,8 @@ void fuzzStateChunk (const std::uint8_t* data, std::size_t size)
         auto& h = harness (id);
         h.reset();
         h.processor.setStateInformation (data, static_cast<int> (std::min<std::size_t> (size, INT32_MAX)));
-        checkSound (h.processor);
+        if (! h.unchanged())
+            checkSound (h.processor);
         if (h.messages != 0)
             fail ("a host state showed a message");
     }
@@ -171,7 +209,8 @@ void fuzzPresetFile (const std::uint8_t* data, std::size_t size)
         using PresetLoad = Processor::PresetLoad;
         const auto result = h.processor.loadPresetFile (h.presetFile);
         h.presetFile.deleteFile();
-        checkSound (h.processor);
+        if (! h.unchanged())
+            checkSound (h.processor);
 
         const bool told = h.messages == 1 && h.lastMessage == "Wrong preset / Choose a preset for this Vyk product.";
         const bool shouldTell = result == PresetLoad::wrongPreset || result == PresetLoad::tooLarge;

@@ -1,6 +1,8 @@
 // Preset files: saving, loading, what the user is told, and the reset to defaults.
 #include "StateTestSupport.h"
 
+#include "plugin/FileChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -144,6 +146,19 @@ TEST_F (PresetFiles, PresetOfExactlyTheLimitStillLoads)
     Processor loader (8);
     EXPECT_EQ (loader.loadPresetFile (write ("large.vykpreset", bytes)), PresetLoad::loaded);
     EXPECT_EQ (valuesOf (loader), valuesOf (saver));
+}
+
+TEST (SmallFileRead, ReadsAFileLargerThanItsSizeSaidUpToTheLimit)
+{
+    // The kernel's files report a size of 0 and hold more: the read must not trust the size.
+    const juce::File status ("/proc/self/status");
+    juce::MemoryBlock bytes;
+    juce::String reason;
+    ASSERT_EQ (vykplugin::readSmallFile (status, 1024 * 1024, bytes, reason), vykplugin::SmallFileRead::read) << reason;
+    EXPECT_GT (bytes.getSize(), 200u);
+    EXPECT_TRUE (bytes.toString().startsWith ("Name:"));
+    EXPECT_EQ (vykplugin::readSmallFile (status, 100, bytes, reason), vykplugin::SmallFileRead::tooLarge);
+    EXPECT_EQ (reason, "it is larger than 100 bytes");
 }
 
 TEST_F (PresetFiles, PresetWithoutProductBelongsToProductZeroOnly)
