@@ -199,3 +199,39 @@ TEST_F (SnapshotTool, InputFileErrorsAreOneLine)
         EXPECT_FALSE (juce::File (out).exists()) << row.arguments.joinIntoString (" ");
     }
 }
+
+TEST_F (SnapshotTool, ImpulseResponseLoadsIntoTheCabinetAndItsNameShows)
+{
+    const auto impulse = folder.getChildFile ("cab 1x12.wav");
+    ASSERT_EQ (shell ("sox -n -r 44100 -c 1 -b 24 '" + impulse.getFullPathName() + "' synth 0.02 noise fade 0 0.02 0.019"), 0);
+
+    const auto procedural = snapshot ("procedural.png", { "--product", "53" });
+    const auto loaded = snapshot ("loaded.png", { "--product", "53", "--ir", impulse.getFullPathName() });
+    ASSERT_TRUE (procedural.isValid() && loaded.isValid());
+    // The cabinet's name is written above the footer, and nothing else changes.
+    const juce::Rectangle<int> nameStrip { 55, procedural.getHeight() - 47, 990, 18 };
+    EXPECT_GT (differingPixels (procedural, loaded, nameStrip), 50);
+    EXPECT_EQ (differingPixels (procedural, loaded, procedural.getBounds()), differingPixels (procedural, loaded, nameStrip));
+
+    const auto text = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("these are not audio samples"));
+    const auto out = folder.getChildFile ("out.png");
+    const struct
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String message;
+    } table[] = {
+        { { "--product", "53", "--ir", text.getFullPathName(), out.getFullPathName() }, 1, "cannot load the impulse response '" + text.getFullPathName() + "': " },
+        { { "--ir", impulse.getFullPathName(), out.getFullPathName() }, 2, "product 8 takes none" },
+        { { "--product", "53", out.getFullPathName(), "--ir" }, 2, "--ir needs a value" },
+    };
+    for (const auto& row : table)
+    {
+        const auto run = runSnapshot (row.arguments);
+        EXPECT_EQ (run.exitCode, row.exitCode) << row.arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.startsWith ("vyk-snapshot: error: ") && run.output.contains (row.message)) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
+}

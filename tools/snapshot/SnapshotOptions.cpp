@@ -2,6 +2,8 @@
 
 #include "ToolSupport.h"
 
+#include "catalog/ProductId.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -49,7 +51,7 @@ bool parseSize (const juce::String& text, int& width, int& height)
 juce::String usageText()
 {
     return "Usage: vyk-snapshot [--product ID] [--size WxH] [--input FILE] [--input-db X] [--output-db Y]\n"
-           "                    [--reduction-db Z] OUT.png\n"
+           "                    [--reduction-db Z] [--ir FILE] OUT.png\n"
            "\n"
            "Opens the plug-in window of a Vyk product and writes a PNG image of the whole window.\n"
            "\n"
@@ -63,6 +65,8 @@ juce::String usageText()
            "  --output-db Y       output level shown by the meters, dBFS (default: as --input-db)\n"
            "  --reduction-db Z    gain reduction shown by the reduction meter, dB (default 0, or as\n"
            "                      the file left it)\n"
+           "  --ir FILE           product 53: load a cabinet impulse response (WAV, AIFF or FLAC)\n"
+           "                      first, as LOAD IR does; the window shows its name\n"
            "  --help              this text\n"
            "\n"
            "Needs a display; on a machine without one run it under xvfb-run.\n";
@@ -83,7 +87,7 @@ std::optional<SnapshotOptions> parseSnapshotArguments (const juce::StringArray& 
         }
 
         const bool takesValue = arg == "--product" || arg == "--size" || arg == "--input" || arg == "--input-db"
-                                || arg == "--output-db" || arg == "--reduction-db";
+                                || arg == "--output-db" || arg == "--reduction-db" || arg == "--ir";
         if (takesValue)
         {
             if (i + 1 >= arguments.size())
@@ -102,14 +106,14 @@ std::optional<SnapshotOptions> parseSnapshotArguments (const juce::StringArray& 
                 options.productId = *id;
                 continue;
             }
-            if (arg == "--input")
+            if (arg == "--input" || arg == "--ir")
             {
                 if (value.isEmpty())
                 {
-                    error = "--input needs a file name";
+                    error = arg + " needs a file name";
                     return std::nullopt;
                 }
-                options.input = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+                (arg == "--input" ? options.input : options.impulse) = juce::File::getCurrentWorkingDirectory().getChildFile (value);
                 continue;
             }
             if (arg == "--size")
@@ -146,6 +150,12 @@ std::optional<SnapshotOptions> parseSnapshotArguments (const juce::StringArray& 
     if (! haveOutput)
     {
         error = "no output file given";
+        return std::nullopt;
+    }
+    if (options.impulse != juce::File() && ! vyksuite::storesCabinet (options.productId))
+    {
+        error = "--ir loads an impulse response into product 53, the cabinet; product " + juce::String (options.productId)
+                + " takes none";
         return std::nullopt;
     }
     return options;

@@ -17,6 +17,7 @@ struct SnapshotOptions
     std::optional<float> inputDb, outputDb, reductionDb;
     bool help = false;
     juce::File input;  ///< audio fed through the processor before the picture; none when empty
+    juce::File impulse;  ///< product 53: the cabinet impulse response to load; none when empty
     juce::File output;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace vyksnapshot
 {
@@ -85,6 +86,24 @@ bool play (vykplugin::AudioFileReader& reader, vykplugin::Processor& processor, 
         }
     }
 }
+/** Loads the cabinet impulse response as LOAD IR does, into the processor as it will play:
+    at the input file's rate, or at 48 kHz without one. */
+bool loadImpulse (vykplugin::Processor& processor, const juce::File& impulse, bool prepared, juce::String& error)
+{
+    if (! prepared)
+    {
+        processor.setPlayConfigDetails (2, 2, 48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+    }
+    // The window's sentence is no line for a terminal: the reason is.
+    const auto shown = std::exchange (processor.userMessage, [] (const juce::String&, const juce::String&) {});
+    juce::String reason;
+    const bool loaded = processor.loadCabinetFile (impulse, &reason);
+    processor.userMessage = shown;
+    if (! loaded)
+        error = "cannot load the impulse response '" + impulse.getFullPathName() + "': " + reason;
+    return loaded;
+}
 } // namespace
 
 float peakForDb (float db) noexcept
@@ -118,6 +137,9 @@ juce::Image renderWindow (const SnapshotOptions& options, juce::String& error)
         processor.setPlayConfigDetails (channels, channels, reader->sampleRate(), blockSize);
         processor.prepareToPlay (reader->sampleRate(), blockSize);
     }
+
+    if (options.impulse != juce::File() && ! loadImpulse (processor, options.impulse, reader != nullptr, error))
+        return {};
 
     // Opened as a host opens it, so the processor knows its window.
     std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
