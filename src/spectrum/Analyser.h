@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fft.h"
+#include "engines/Fft.h"
 #include "SpectrumFifo.h"
 
 #include <array>
@@ -37,7 +37,7 @@ public:
     void decay() noexcept;
 
 private:
-    Fft fft { blockSize };
+    vyksuite::Fft<float> fft { blockSize };
     std::array<float, blockSize> window {};
     std::array<SpectrumFifo::Frame, blockSize> block {};
     std::array<float, blockSize> re {}, im {};

@@ -3,7 +3,7 @@
 #include "SpectrumTestSupport.h"
 
 #include "spectrum/Analyser.h"
-#include "spectrum/Fft.h"
+#include "engines/Fft.h"
 
 #include <complex>
 
@@ -52,7 +52,7 @@ TEST (Analyser, TransformAgreesWithTheLiteralOneWithinAMillionthPerSample)
         }
         const auto expected = literalDft (re, im);
 
-        vykspectrum::Fft fft (size);
+        vyksuite::Fft<float> fft (size);
         fft.forward (re.data(), im.data());
         for (std::size_t k = 0; k < re.size(); ++k)
         {

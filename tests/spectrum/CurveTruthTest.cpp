@@ -4,7 +4,7 @@
 // a moment rather than a fixed response; it is left out.
 #include "SpectrumTestSupport.h"
 
-#include "engines/colour/Fft.h"
+#include "engines/Fft.h"
 #include "spectrum/PlotGeometry.h"
 #include "spectrum/Response.h"
 
@@ -65,7 +65,7 @@ std::pair<double, double> largestDeviation (const Setting& s, int curve)
 
     auto re = impulseResponse (processor, s.rate, curve == 1);
     std::vector<double> im (re.size());
-    vyksuite::colour::Fft (impulseLength).forward (re.data(), im.data());
+    vyksuite::Fft<double> (impulseLength).forward (re.data(), im.data());
 
     const double fmax = vykspectrum::topFrequency (s.rate);
     double worst = 0.0, where = 0.0;

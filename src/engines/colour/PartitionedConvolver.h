@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Fft.h"
+#include "../Fft.h"
 
 #include <array>
 #include <cstddef>
@@ -48,7 +48,7 @@ private:
         int partitions = 0;
         int position = 0;  ///< frame within the current block
         int newest = 0;    ///< delay-line slot of the newest input spectrum
-        Fft fft;
+        Fft<double> fft;
         std::vector<double> inputRe, inputIm;      ///< the last two blocks of input, 2B each
         std::vector<double> filterRe, filterIm;    ///< partition spectra, P × 2B, scaled by 1/2B
         std::vector<double> spectraRe, spectraIm;  ///< input spectra, P × 2B, a ring

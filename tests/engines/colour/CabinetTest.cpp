@@ -1,7 +1,7 @@
 // The cabinet (53): the partitioned FFT convolution against the direct form it replaces,
 // the cuts and the early reflections.
 #include "ColourTestSupport.h"
-#include "engines/colour/Fft.h"
+#include "engines/Fft.h"
 #include "engines/colour/PartitionedConvolver.h"
 #include "reference/ColourSignals.h"
 
@@ -10,7 +10,7 @@
 #include <complex>
 
 using vyksuite::ColourEngine;
-using vyksuite::colour::Fft;
+using Fft = vyksuite::Fft<double>;
 using vyksuite::colour::PartitionedConvolver;
 using namespace colourtest;
 
