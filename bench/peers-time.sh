@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Times LV2 builds of time products against the open-source peers of their kind, in one run,
 # over the same file, in 512-frame blocks, with ../shared/tools/lv2blk.c (a copy of it given
-# the LV2 worker feature, which the dragonfly reverbs require; they schedule no work while
-# processing, so a worker that drops its jobs serves). Each pair is timed ROUNDS times,
+# the LV2 worker feature, which the dragonfly reverbs require: bench/lv2blk-worker.sh). Each pair is timed ROUNDS times,
 # alternating ours and the peer, and the medians are compared.
 #
 #   bench/peers-time.sh [ROUNDS]        (default 5; as root, or with the peers installed)
@@ -35,11 +34,7 @@ fi
 mkdir -p "$work"
 
 # The timing host, with a worker feature added.
-sed -e 's|#include <lv2/options/options.h>|#include <lv2/options/options.h>\n#include <lv2/worker/worker.h>\nstatic LV2_Worker_Status dropWork (LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) { (void) h; (void) size; (void) data; return LV2_WORKER_SUCCESS; }|' \
-    -e 's|    const LV2_Feature\* features\[\] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, NULL };|    LV2_Worker_Schedule schedule = { NULL, dropWork };\n    LV2_Feature workerFeature = { LV2_WORKER__schedule, \&schedule };\n    const LV2_Feature* features[] = { \&mapFeature, \&unmapFeature, \&optionsFeature, \&boundedFeature, \&workerFeature, NULL };|' \
-    "$tools/lv2blk.c" > "$work/lv2blk.c"
-grep -q workerFeature "$work/lv2blk.c" || { echo "peers-time.sh: could not add the worker feature to lv2blk.c" >&2; exit 1; }
-gcc -O2 -o "$work/lv2blk" "$work/lv2blk.c" $(pkg-config --cflags --libs lilv-0) -lsndfile
+"$repo/bench/lv2blk-worker.sh" "$work" "$tools/lv2blk.c"
 
 # Our LV2 builds, Release, in a build folder of their own.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$repo}"
