@@ -4,7 +4,7 @@
 // engine alone (its block entry) is timed too, to show what the cycle around it costs.
 #include "engines/Model.h"
 #include "engines/colour/ColourEngine.h"
-#include "plugin/Processor.h"
+#include "CycleBench.h"
 #include "reference/ColourSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -13,12 +13,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-
-void addCounters (benchmark::State& state, int frames)
-{
-    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
-}
 
 const std::vector<float>& material (bool right)
 {
@@ -53,25 +47,8 @@ void processingCycle (benchmark::State& state)
     {
         p = std::make_unique<vykplugin::Processor> (id);
     }
-    p->setPlayConfigDetails (2, 2, rate, blockSize);
-    p->prepareToPlay (rate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    const auto& left = material (false);
-    const auto& right = material (true);
-
-    std::size_t position = 0;
-    for (auto _ : state)
-    {
-        if (position + blockSize > left.size())
-            position = 0;
-        buffer.copyFrom (0, 0, left.data() + position, blockSize);
-        buffer.copyFrom (1, 0, right.data() + position, blockSize);
-        position += blockSize;
-        p->processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    addCounters (state, blockSize);
+    vykbench::prepareStereo (*p, rate, blockSize);
+    vykbench::runProcessorCycle (state, *p, material (false), material (true), blockSize);
     state.SetLabel (p->getName().toStdString() + (state.range (1) != 0 ? " (2048-tap impulse)" : ""));
 }
 
@@ -87,22 +64,7 @@ void engineAlone (benchmark::State& state)
     const auto d = vyksuite::colourCatalog (id);
     for (int i = 0; i < d.parameterCount; ++i)
         values[static_cast<std::size_t> (i)] = d.parameters[i].defaultValue;
-    const auto& left = material (false);
-    const auto& right = material (true);
-    std::vector<float> l (blockSize), r (blockSize);
-
-    std::size_t position = 0;
-    for (auto _ : state)
-    {
-        if (position + blockSize > left.size())
-            position = 0;
-        std::copy_n (left.data() + position, blockSize, l.data());
-        std::copy_n (right.data() + position, blockSize, r.data());
-        position += blockSize;
-        engine.processBlock (l.data(), r.data(), blockSize, values.data());
-        benchmark::DoNotOptimize (l.data());
-    }
-    addCounters (state, blockSize);
+    vykbench::runEngineBlocks (state, engine, values.data(), material (false), material (true), blockSize);
 }
 
 void everyProduct (benchmark::internal::Benchmark* b)

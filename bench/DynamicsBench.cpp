@@ -4,7 +4,7 @@
 // stereo frame and the speed as a multiple of real time at 48 kHz.
 //
 //   vyk_dynamics_bench --benchmark_filter='cycle/9'     one product
-#include "plugin/Processor.h"
+#include "CycleBench.h"
 #include "reference/LiteralCycle.h"
 #include "reference/LiteralDynamics.h"
 #include "reference/TestSignals.h"
@@ -51,38 +51,12 @@ const std::vector<float>& speech()
     return samples;
 }
 
-void addCounters (benchmark::State& state)
-{
-    const auto frames = static_cast<double> (blockSize);
-    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void cycle (benchmark::State& state)
 {
     const int id = static_cast<int> (state.range (0));
-    const auto& input = speech();
-
     vykplugin::Processor p (id);
-    p.setPlayConfigDetails (2, 2, rate, blockSize);
-    p.prepareToPlay (rate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-
-    std::size_t position = 0;
-    // The copy into the host buffer is timed too; it costs both contenders the same.
-    for (auto _ : state)
-    {
-        if (position + blockSize > input.size())
-            position = 0;
-        buffer.copyFrom (0, 0, input.data() + position, blockSize);
-        buffer.copyFrom (1, 0, input.data() + position, blockSize);
-        position += blockSize;
-
-        p.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    addCounters (state);
+    vykbench::prepareStereo (p, rate, blockSize);
+    vykbench::runProcessorCycle (state, p, speech(), speech(), blockSize);
     state.SetLabel (p.descriptor.name);
 }
 
@@ -98,20 +72,14 @@ void literalCycle (benchmark::State& state)
     vykreference::LiteralCycle<vykreference::LiteralDynamicsEngine> p (d.parameterCount, defaults, false, id);
     p.prepare (rate, defaults, false);
     std::vector<float> left (blockSize), right (blockSize);
-
-    std::size_t position = 0;
-    for (auto _ : state)
+    vykbench::forEachBlock (state, input, input, blockSize, [&] (const float* in, const float*)
     {
-        if (position + blockSize > input.size())
-            position = 0;
-        std::copy_n (input.data() + position, blockSize, left.data());
-        std::copy_n (input.data() + position, blockSize, right.data());
-        position += blockSize;
-
+        std::copy_n (in, blockSize, left.data());
+        std::copy_n (in, blockSize, right.data());
         p.processBlock (left.data(), right.data(), blockSize, defaults, false);
         benchmark::DoNotOptimize (left.data());
-    }
-    addCounters (state);
+    });
+    vykbench::addFrameCounters (state, blockSize);
     state.SetLabel (d.name);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Product 8's engine per stereo frame: the engine against the literal arithmetic, in the
 // three regimes. Prints the time per frame and the speed as a multiple of real time at 48 kHz.
 #include "BenchSignals.h"
+#include "BenchSupport.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "reference/LiteralDeEsser.h"
 
@@ -16,9 +17,7 @@ constexpr double rate = 48000.0;
 
 void addCounters (benchmark::State& state, std::size_t framesPerIteration)
 {
-    const auto frames = static_cast<double> (framesPerIteration);
-    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
+    vykbench::addFrameCounters (state, static_cast<double> (framesPerIteration), rate);
 }
 
 template <typename Engine, typename Call>

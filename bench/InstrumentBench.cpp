@@ -5,6 +5,7 @@
 // envelopes keep moving (attack, decay, release); `held` strikes them once every four
 // seconds and lets them sustain. Prints ns per stereo frame and the speed as a multiple
 // of real time.
+#include "BenchSupport.h"
 #include "plugin/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -57,9 +58,7 @@ void instrument (benchmark::State& state, int id, int voices, bool played)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    const auto frames = static_cast<double> (blockSize);
-    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
+    vykbench::addFrameCounters (state, blockSize, rate);
 }
 
 bool isMonophonic (int id)

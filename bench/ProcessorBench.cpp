@@ -2,6 +2,7 @@
 // the literal cycle, over the example recording and in the three regimes, at block sizes 32,
 // 512 and 4096. Prints ns per stereo frame and the speed as a multiple of real time at 48 kHz.
 #include "BenchSignals.h"
+#include "BenchSupport.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralDeEsser.h"
 
@@ -59,9 +60,7 @@ const char* label (int regimeIndex)
 
 void addCounters (benchmark::State& state, int blockSize)
 {
-    const auto frames = static_cast<double> (blockSize);
-    state.counters["time_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime_48k"] = benchmark::Counter (frames / rate, benchmark::Counter::kIsIterationInvariantRate);
+    vykbench::addFrameCounters (state, blockSize, rate);
 }
 
 void runProcessor (benchmark::State& state, bool blockPath)

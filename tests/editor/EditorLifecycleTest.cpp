@@ -3,10 +3,10 @@
 // under ThreadSanitizer too (scripts/sanitize.sh).
 #include "EditorTestSupport.h"
 
-#include <atomic>
-#include <thread>
+#include "AudioThread.h"
 
 using namespace vykeditortest;
+using vyktestaudio::AudioThread;
 
 namespace juce
 {
@@ -23,49 +23,6 @@ void deliverPendingMessages()
     {
     }
 }
-
-/** Processes noise blocks on its own thread until destroyed. */
-class AudioThread
-{
-public:
-    explicit AudioThread (Processor& p) : processor (p)
-    {
-        processor.prepareToPlay (48000.0, blockSize);
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-        processor.releaseResources();
-    }
-
-    int blocksProcessed() const { return blocks.load(); }
-
-private:
-    static constexpr int blockSize = 256;
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        while (! stop)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int n = 0; n < blockSize; ++n)
-                    buffer.setSample (ch, n, 0.8f * (random.nextFloat() - 0.5f));
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    }
-
-    Processor& processor;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 } // namespace
 
 TEST (EditorLifecycle, OpenAndCloseRepeatedlyWhileAudioRuns)

@@ -5,10 +5,10 @@
 
 #include "editor/Editor.h"
 
-#include <atomic>
-#include <thread>
+#include "AudioThread.h"
 
 using namespace vykspectrumtest;
+using vyktestaudio::AudioThread;
 
 namespace
 {
@@ -34,48 +34,6 @@ struct OpenWindow
     std::unique_ptr<juce::AudioProcessorEditor> window;
 };
 
-/** Processes noise blocks on its own thread until destroyed. */
-class AudioThread
-{
-public:
-    explicit AudioThread (Processor& p, double rate) : processor (p)
-    {
-        processor.prepareToPlay (rate, blockSize);
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~AudioThread()
-    {
-        stop = true;
-        thread.join();
-        processor.releaseResources();
-    }
-
-    int blocksProcessed() const { return blocks.load(); }
-
-private:
-    static constexpr int blockSize = 256;
-
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        juce::Random random (11);
-        while (! stop)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int n = 0; n < blockSize; ++n)
-                    buffer.setSample (ch, n, 0.8f * (random.nextFloat() - 0.5f));
-            processor.processBlock (buffer, midi);
-            ++blocks;
-        }
-    }
-
-    Processor& processor;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread thread;
-};
 } // namespace
 
 TEST (ViewInWindow, OnlyTheEqualisersShowItAtItsPlace)
@@ -110,7 +68,7 @@ TEST (ViewLifecycle, OpenAndCloseRepeatedlyWhileAudioRuns)
     for (const int product : { 11, 15, 17, 18 })
     {
         Processor processor (product);
-        AudioThread audio (processor, product == 18 ? 44100.0 : 48000.0);
+        AudioThread audio (processor, product == 18 ? 44100.0 : 48000.0, 11);
 
         for (int round = 0; round < 8; ++round)
         {
