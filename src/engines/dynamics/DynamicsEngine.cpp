@@ -152,21 +152,65 @@ bool DynamicsEngine::takeChangedParameters (const float* values) noexcept
     return changed;
 }
 
-void DynamicsEngine::processBlock (float* left, float* right, int frames, const float* values) noexcept
+template <DynamicsEngine::Wet (DynamicsEngine::*algorithm) (const float*, bool, float, float) noexcept>
+void DynamicsEngine::runFrames (float* left, float* right, int frames, bool parametersChanged) noexcept
 {
-    if (productId != 8)
+    const float* p = parameters.data();
+    Wet wet { 0.0f, 0.0f, 1.0f, 0.0f };
+    for (int n = 0; n < frames; ++n)
     {
-        for (int n = 0; n < frames; ++n)
-            process (left + n, right + n, values);
-        return;
+        const float xL = std::isfinite (left[n]) ? left[n] : 0.0f;
+        const float xR = std::isfinite (right[n]) ? right[n] : 0.0f;
+        wet = (this->*algorithm) (p, parametersChanged && n == 0, xL, xR);
+        left[n] = xL + (wet.left - xL) * wet.mix;
+        right[n] = xR + (wet.right - xR) * wet.mix;
     }
     if (frames > 0)
-        processDeEsserBlock (left, right, frames, takeChangedParameters (values));
+        reductionDb = wet.reduction > 0.0f ? wet.reduction : 0.0f;
+}
+
+void DynamicsEngine::processBlock (float* left, float* right, int frames, const float* values) noexcept
+{
+    if (frames <= 0)
+        return;
+    const bool changed = takeChangedParameters (values);
+
+    switch (productId)
+    {
+        case 2: runFrames<&DynamicsEngine::processFeedbackCompressor> (left, right, frames, changed); return;
+        case 3: runFrames<&DynamicsEngine::processBusCompressor> (left, right, frames, changed); return;
+        case 4: runFrames<&DynamicsEngine::processVariableMu> (left, right, frames, changed); return;
+        case 5: runFrames<&DynamicsEngine::processParallelCrusher> (left, right, frames, changed); return;
+        case 6: runFrames<&DynamicsEngine::processTransientShaper> (left, right, frames, changed); return;
+        case 7: runFrames<&DynamicsEngine::processGate> (left, right, frames, changed); return;
+        case 8: processDeEsserBlock (left, right, frames, changed); return;
+        case 10: runFrames<&DynamicsEngine::processThreeBandCompressor> (left, right, frames, changed); return;
+        case 11: runFrames<&DynamicsEngine::processPassiveCurves> (left, right, frames, changed); return;
+        case 12: runFrames<&DynamicsEngine::processChannelEqualiser> (left, right, frames, changed); return;
+        case 13: runFrames<&DynamicsEngine::processHighShelf> (left, right, frames, changed); return;
+        case 14: runFrames<&DynamicsEngine::processBassFoundation> (left, right, frames, changed); return;
+        case 15: runFrames<&DynamicsEngine::processSixBands> (left, right, frames, changed); return;
+        case 16: runFrames<&DynamicsEngine::processGraphicEqualiser> (left, right, frames, changed); return;
+        case 17: runFrames<&DynamicsEngine::processDynamicBells> (left, right, frames, changed); return;
+        case 18: runFrames<&DynamicsEngine::processMidSideShelves> (left, right, frames, changed); return;
+        case 19: runFrames<&DynamicsEngine::processLadder> (left, right, frames, changed); return;
+        case 20: runFrames<&DynamicsEngine::processVowelFilter> (left, right, frames, changed); return;
+        default:
+            // The limiter (which writes its own output and meter) and the products without
+            // an algorithm.
+            for (int n = 0; n < frames; ++n)
+                processFrame (left + n, right + n, changed && n == 0);
+            return;
+    }
 }
 
 void DynamicsEngine::process (float* left, float* right, const float* values) noexcept
 {
-    const bool parametersChanged = takeChangedParameters (values);
+    processFrame (left, right, takeChangedParameters (values));
+}
+
+void DynamicsEngine::processFrame (float* left, float* right, bool parametersChanged) noexcept
+{
     const float* p = parameters.data();
 
     // Input sanitising: the sanitised samples are the frame's dry signal.

@@ -30,8 +30,9 @@ public:
         order (null: every parameter at its default). */
     void process (float* left, float* right, const float* values) noexcept;
 
-    /** Processes a run of frames with the same values: the de-esser through its block kernel,
-        the other products frame by frame. */
+    /** Processes a run of frames with the same values, as many calls of process would: the
+        de-esser through its block kernel, the other products frame by frame with the values
+        taken once and the product chosen once. */
     void processBlock (float* left, float* right, int frames, const float* values) noexcept;
 
     /** Band meter value; the band is clamped to 0..3. */
@@ -71,6 +72,15 @@ private:
     /** Takes the values unless they are bit for bit those of the previous frame; says whether
         they changed. */
     bool takeChangedParameters (const float* values) noexcept;
+
+    /** One frame at the parameters already taken: input sanitising, the product's algorithm,
+        the mix and the meter. */
+    void processFrame (float* left, float* right, bool parametersChanged) noexcept;
+
+    /** A run of frames at the values already taken through one product's algorithm, chosen
+        once for the run: the same arithmetic as processFrame, frame for frame. */
+    template <Wet (DynamicsEngine::*algorithm) (const float*, bool, float, float) noexcept>
+    void runFrames (float* left, float* right, int frames, bool parametersChanged) noexcept;
 
     // Each product's algorithm: p holds the clamped parameters, changed says whether they
     // differ from the previous frame's (or a prepare came between), xL and xR are the

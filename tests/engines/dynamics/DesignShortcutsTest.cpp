@@ -1,7 +1,12 @@
-// The engine's shortcuts in filter design give the very coefficients of a full design.
+// The engine's shortcuts give the very bits of the long way: filter design shortcuts the
+// coefficients of a full design, runs of frames the output of one frame at a time.
+#include "DynamicsTestSupport.h"
 #include "engines/dynamics/FilterDesign.h"
+#include "reference/DynamicsSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace vyksuite;
 
@@ -74,5 +79,45 @@ TEST (DesignShortcuts, BandPassUpdateIsTheGeneralOne)
                 EXPECT_EQ (fast.type, general.type);
             }
         }
+    }
+}
+
+TEST (DesignShortcuts, RunsOfFramesGiveTheBitsOfOneFrameAtATime)
+{
+    // The block entry takes the values once per run and picks the product once; frame by
+    // frame, process takes them every frame. Runs of odd lengths, with values that change
+    // between runs, over varied material with full-scale bursts: the same bits, the same
+    // meter. (The de-esser's block kernel agrees within 1e-6 instead, tested on its own.)
+    std::vector<float> left, right;
+    vykreference::makeVariedMaterial (44100.0, 1.5, left, right);
+    const int runs[] = { 1, 7, 64, 512, 333, 2, 1024 };
+
+    for (int id = 0; id <= 20; ++id)
+    {
+        if (id == 8)
+            continue;
+        const auto d = dynamicsCatalog (id);
+        auto moved = dynamicstest::defaultsOf (id);
+        for (int i = 0; i < d.parameterCount; ++i)
+            moved[static_cast<std::size_t> (i)] += 0.3f * (d.parameters[i].maximum - moved[static_cast<std::size_t> (i)]);
+
+        DynamicsEngine byRuns (id), byFrames (id);
+        byRuns.prepare (44100.0);
+        byFrames.prepare (44100.0);
+        auto runL = left, runR = right, frameL = left, frameR = right;
+
+        std::size_t start = 0;
+        for (int r = 0; start < left.size(); ++r)
+        {
+            const auto& values = r % 3 == 2 ? moved : dynamicstest::defaultsOf (id);
+            const auto frames = std::min (static_cast<std::size_t> (runs[r % 7]), left.size() - start);
+            byRuns.processBlock (runL.data() + start, runR.data() + start, static_cast<int> (frames), values.data());
+            for (std::size_t n = start; n < start + frames; ++n)
+                byFrames.process (&frameL[n], &frameR[n], values.data());
+            ASSERT_EQ (byRuns.gainReductionDb(), byFrames.gainReductionDb()) << "product " << id << ", run " << r;
+            start += frames;
+        }
+        EXPECT_EQ (0, std::memcmp (runL.data(), frameL.data(), left.size() * sizeof (float))) << "product " << id;
+        EXPECT_EQ (0, std::memcmp (runR.data(), frameR.data(), right.size() * sizeof (float))) << "product " << id;
     }
 }
