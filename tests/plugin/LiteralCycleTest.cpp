@@ -4,6 +4,7 @@
 // mono and odd block sizes. (The block path is held to the frame-by-frame cycle by
 // BlockPathTest.)
 #include "engines/dynamics/DynamicsEngine.h"
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralCycle.h"
 #include "reference/TestSignals.h"
@@ -11,22 +12,9 @@
 #include <gtest/gtest.h>
 
 using vykplugin::Processor;
-
-namespace
-{
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-void readValues (const Processor& p, float* values, bool& bypass)
-{
-    for (int i = 0; i < p.descriptor.parameterCount; ++i)
-        values[i] = p.parameterState.getRawParameterValue (p.descriptor.parameters[i].id)->load();
-    bypass = p.parameterState.getRawParameterValue ("bypass")->load() > 0.5f;
-}
-} // namespace
+using vykhosttest::setParameter;
+using vykhosttest::readValues;
+using vykhosttest::loadBlock;
 
 TEST (LiteralCycle, IsTheProcessorsCycleAroundTheRealEngine)
 {
@@ -60,16 +48,7 @@ TEST (LiteralCycle, IsTheProcessorsCycleAroundTheRealEngine)
             readValues (processor, values, bypass);
 
             const int frames = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (1 + (block * 37) % 700), left.size() - position));
-            buffer.setSize (channels, frames, false, false, true);
-            for (int n = 0; n < frames; ++n)
-            {
-                const auto i = position + static_cast<std::size_t> (n);
-                buffer.setSample (0, n, left[i]);
-                refLeft[static_cast<std::size_t> (n)] = left[i];
-                if (channels == 2)
-                    buffer.setSample (1, n, right[i]);
-                refRight[static_cast<std::size_t> (n)] = right[i];
-            }
+            loadBlock (buffer, refLeft, refRight, left, right, position, frames);
 
             juce::MidiBuffer midi;
             processor.processBlock (buffer, midi);

@@ -1,4 +1,5 @@
 #include "RecordingEngine.h"
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,13 @@
 
 using vykplugin::Processor;
 using vyktest::RecordingEngine;
+using vykhosttest::setParameter;
 
 namespace
 {
 std::unique_ptr<Processor> withRecorder (RecordingEngine::Shared& shared, int id = 8)
 {
     return std::make_unique<Processor> (id, std::make_unique<RecordingEngine> (shared));
-}
-
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
 }
 
 void fill (juce::AudioBuffer<float>& buffer, float value)

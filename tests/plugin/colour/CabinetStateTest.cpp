@@ -1,6 +1,7 @@
 // The cabinet product's impulse response in the state chunk and in presets: what is
 // written, the bit-exact return at another rate, and the stored entries a restore refuses.
 #include "CabinetTestSupport.h"
+#include "plugin/HostValues.h"
 #include "plugin/CabinetState.h"
 #include "state/StateTestSupport.h"
 
@@ -18,6 +19,7 @@ using vykstatetest::chunkOf;
 using vykstatetest::restore;
 using vykstatetest::stateOf;
 using vykstatetest::stateText;
+using vykhosttest::setParameter;
 
 namespace
 {
@@ -54,12 +56,6 @@ protected:
         return text;
     }
 };
-
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
 } // namespace
 
 TEST_F (CabinetState, EntriesAreWrittenAfterTheProductOnlyOnceAnImpulseIsLoaded)

@@ -1,6 +1,7 @@
 // Every colour product through the whole processing cycle: the real Processor against the
 // literal cycle around the literal colour engine, with host automation, bypass switching,
 // odd block sizes, mono and stereo, at 44.1 and 96 kHz, within 1e-6 per sample.
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "reference/ColourSignals.h"
 #include "reference/LiteralColourEngine.h"
@@ -9,23 +10,13 @@
 #include <gtest/gtest.h>
 
 using vykplugin::Processor;
+using vykhosttest::setParameter;
+using vykhosttest::readValues;
+using vykhosttest::loadBlock;
 
 namespace
 {
 constexpr int products[] = { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 49, 50, 51, 52, 53, 54 };
-
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-void readValues (const Processor& p, float* values, bool& bypass)
-{
-    for (int i = 0; i < p.descriptor.parameterCount; ++i)
-        values[i] = p.parameterState.getRawParameterValue (p.descriptor.parameters[i].id)->load();
-    bypass = p.parameterState.getRawParameterValue ("bypass")->load() > 0.5f;
-}
 
 /** Host automation at block k: a parameter to a new place in its range every few blocks,
     a slow ramp of the first one, and the bypass switched on and off again. */
@@ -79,16 +70,7 @@ void compareOver (int id, int channels, double rate)
         readValues (processor, values, bypass);
 
         const int frames = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blockSizes[block % 7]), left.size() - position));
-        buffer.setSize (channels, frames, false, false, true);
-        for (int n = 0; n < frames; ++n)
-        {
-            const auto i = position + static_cast<std::size_t> (n);
-            buffer.setSample (0, n, left[i]);
-            refLeft[static_cast<std::size_t> (n)] = left[i];
-            if (channels == 2)
-                buffer.setSample (1, n, right[i]);
-            refRight[static_cast<std::size_t> (n)] = right[i];
-        }
+        loadBlock (buffer, refLeft, refRight, left, right, position, frames);
 
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);

@@ -1,6 +1,7 @@
 // The processing cycle's edges that the dynamics family brings out: the limiter's latency,
 // reported to the host and carried by the dry path, a NaN host value at prepare-to-play, and
 // hostile input with wild automation for every id.
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "reference/DynamicsSignals.h"
 #include "reference/LiteralCycle.h"
@@ -12,15 +13,10 @@
 #include <limits>
 
 using vykplugin::Processor;
+using vykhosttest::setParameter;
 
 namespace
 {
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
 float testSignal (std::size_t n) { return 0.4f * std::sin (0.013f * static_cast<float> (n)) + 0.2f * std::sin (0.21f * static_cast<float> (n)); }
 } // namespace
 

@@ -2,6 +2,7 @@
 // literal cycle around the literal engine: host automation between blocks, bypass switching,
 // odd block sizes, mono and stereo, 44.1 and 96 kHz, over seconds of varied material. The
 // output, the peaks, the reduction and the band values agree within 1e-6.
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "reference/DynamicsSignals.h"
 #include "reference/LiteralCycle.h"
@@ -11,23 +12,12 @@
 
 using vykplugin::Processor;
 using LiteralProcessor = vykreference::LiteralCycle<vykreference::LiteralDynamicsEngine>;
+using vykhosttest::setParameter;
+using vykhosttest::readValues;
+using vykhosttest::loadBlock;
 
 namespace
 {
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-/** The host values the processor reads for the coming block. */
-void readValues (const Processor& p, float* values, bool& bypass)
-{
-    for (int i = 0; i < p.descriptor.parameterCount; ++i)
-        values[i] = p.parameterState.getRawParameterValue (p.descriptor.parameters[i].id)->load();
-    bypass = p.parameterState.getRawParameterValue ("bypass")->load() > 0.5f;
-}
-
 /** Host automation before block k: now and then a parameter jumps to a new place in its
     range, sometimes several at once, and the bypass switches. */
 void automate (Processor& p, int block, vykreference::Noise& noise)
@@ -80,16 +70,7 @@ void compareCycles (int id, int channels, double rate, double seconds)
         readValues (processor, values, bypass);
 
         const int frames = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blockSizes[block % 7]), left.size() - position));
-        buffer.setSize (channels, frames, false, false, true);
-        for (int n = 0; n < frames; ++n)
-        {
-            const auto i = position + static_cast<std::size_t> (n);
-            buffer.setSample (0, n, left[i]);
-            refLeft[static_cast<std::size_t> (n)] = left[i];
-            refRight[static_cast<std::size_t> (n)] = right[i];
-            if (channels == 2)
-                buffer.setSample (1, n, right[i]);
-        }
+        loadBlock (buffer, refLeft, refRight, left, right, position, frames);
 
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);

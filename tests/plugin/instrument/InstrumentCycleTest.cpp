@@ -4,6 +4,7 @@
 // at block boundaries, inside blocks and past a block's end, blocks of no frames, host
 // automation and bypass switching, mono and stereo, at 44.1 and 96 kHz.
 #include "InstrumentMidiScore.h"
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralCycle.h"
 #include "reference/LiteralInstrument.h"
@@ -12,23 +13,11 @@
 
 using vykplugin::Processor;
 using vykreference::LiteralMidiEvent;
+using vykhosttest::setParameter;
+using vykhosttest::readValues;
 
 namespace
 {
-void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-/** The host values the processor will read for the next block. */
-void readValues (const Processor& p, float* values, bool& bypass)
-{
-    for (int i = 0; i < p.descriptor.parameterCount; ++i)
-        values[i] = p.parameterState.getRawParameterValue (p.descriptor.parameters[i].id)->load();
-    bypass = p.parameterState.getRawParameterValue ("bypass")->load() > 0.5f;
-}
-
 /** Host automation before block b: a parameter to a new place now and then, bypass for a
     while every few seconds. */
 void automate (Processor& p, int block, vyktest::Dice& dice)

@@ -3,6 +3,7 @@
 // The real Processor of a time product beside the literal cycle around the literal time
 // engine, fed the same host values block by block.
 
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralCycle.h"
 #include "reference/LiteralTimeEngine.h"
@@ -13,22 +14,10 @@
 
 namespace vyktimecycle
 {
+using vykhosttest::setParameter;
+using vykhosttest::readValues;
 using vykplugin::Processor;
 using LiteralProcessor = vykreference::LiteralCycle<vykreference::LiteralTimeEngine>;
-
-inline void setParameter (Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-
-/** The host values the processor will read for its next block. */
-inline void readValues (const Processor& p, float* values, bool& bypass)
-{
-    for (int i = 0; i < p.descriptor.parameterCount; ++i)
-        values[i] = p.parameterState.getRawParameterValue (p.descriptor.parameters[i].id)->load();
-    bypass = p.parameterState.getRawParameterValue ("bypass")->load() > 0.5f;
-}
 
 /** A processor and its literal twin, prepared alike. */
 struct Pair

@@ -2,6 +2,7 @@
 // allocates nor locks: any block size, engaged or bypassed, stereo or mono, with parameters
 // moving and hostile input.
 #include "engines/EngineFactory.h"
+#include "plugin/HostValues.h"
 #include "plugin/Processor.h"
 #include "realtime/AllocationAndLockCounter.h"
 
@@ -11,14 +12,7 @@
 #include <limits>
 #include <vector>
 
-namespace
-{
-void setParameter (vykplugin::Processor& p, const char* id, float plainValue)
-{
-    auto* param = p.parameterState.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-}
-} // namespace
+using vykhosttest::setParameter;
 
 TEST (TimeRealtime, ProcessBlockNeitherAllocatesNorLocks)
 {
