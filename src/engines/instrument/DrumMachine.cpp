@@ -12,7 +12,7 @@
 
 namespace vyksuite
 {
-using namespace instrumentmath;
+using namespace fastmath;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "InstrumentEngine.h"
 
-#include "InstrumentMath.h"
+#include "../FastMath.h"
 #include "SpectralTables.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 
 namespace vyksuite
 {
-using namespace instrumentmath;
+using namespace fastmath;
 
 InstrumentEngine::InstrumentEngine (ProductId id) : productId (id), descriptor (instrumentCatalog (id))
 {

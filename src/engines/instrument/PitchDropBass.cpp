@@ -6,7 +6,7 @@
 
 namespace vyksuite
 {
-using namespace instrumentmath;
+using namespace fastmath;
 
 InstrumentEngine::StereoSum InstrumentEngine::renderPitchDropBass() noexcept
 {

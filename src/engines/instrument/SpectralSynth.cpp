@@ -10,7 +10,7 @@
 
 namespace vyksuite
 {
-using namespace instrumentmath;
+using namespace fastmath;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "SpectralTables.h"
 
-#include "InstrumentMath.h"
+#include "../FastMath.h"
 
 #include <array>
 #include <cmath>
@@ -27,7 +27,7 @@ void fillSpectralTables (float* tables) noexcept
     // sin (2 pi h n / 1024) only takes 1024 values, those of (h n) mod 1024.
     std::array<double, spectralCycle> sine {};
     for (int n = 0; n < spectralCycle; ++n)
-        sine[static_cast<std::size_t> (n)] = std::sin (instrumentmath::twoPi * n / spectralCycle);
+        sine[static_cast<std::size_t> (n)] = std::sin (fastmath::twoPi * n / spectralCycle);
 
     for (int family = 0; family < spectralFamilies; ++family)
     {

@@ -9,7 +9,7 @@
 
 namespace vyksuite
 {
-using namespace instrumentmath;
+using namespace fastmath;
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "TonewheelBank.h"
 
-#include "InstrumentMath.h"
+#include "../FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,10 +52,10 @@ double TonewheelBank::phase (int k) const noexcept
 void TonewheelBank::startPhasor (int k) noexcept
 {
     const auto i = static_cast<std::size_t> (k);
-    const double angle = instrumentmath::twoPi * phase (k);
+    const double angle = fastmath::twoPi * phase (k);
     cosine[i] = std::cos (angle);
     sine[i] = std::sin (angle);
-    const double turn = instrumentmath::twoPi * increment[i];
+    const double turn = fastmath::twoPi * increment[i];
     turnCosine[i] = std::cos (turn);
     turnSine[i] = std::sin (turn);
 }
@@ -89,9 +89,9 @@ void TonewheelBank::rebase (double bend) noexcept
             // A moving wheel keeps its place: only its turn per frame changes. The pitch
             // wheel can move on every frame, so the turn is found cheaply.
             const auto i = static_cast<std::size_t> (k);
-            const double turn = instrumentmath::twoPi * increment[i];
-            turnCosine[i] = instrumentmath::fastSin (turn + 0.5 * instrumentmath::pi);
-            turnSine[i] = instrumentmath::fastSin (turn);
+            const double turn = fastmath::twoPi * increment[i];
+            turnCosine[i] = fastmath::fastSin (turn + 0.5 * fastmath::pi);
+            turnSine[i] = fastmath::fastSin (turn);
         }
         else
         {

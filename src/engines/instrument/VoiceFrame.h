@@ -5,7 +5,7 @@
 // envelope-driven filter. Inline, for the products' render functions.
 
 #include "InstrumentEngine.h"
-#include "InstrumentMath.h"
+#include "../FastMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace vyksuite
 {
 inline void VoiceDecays::restart (int k, double tau, double t, double sampleRate) noexcept
 {
-    value[k] = instrumentmath::fastExp (-t / tau);
+    value[k] = fastmath::fastExp (-t / tau);
     step[k] = std::exp (-1.0 / (tau * sampleRate));
 }
 
@@ -72,7 +72,7 @@ inline double InstrumentEngine::voiceFrequency (int index) noexcept
     {
         c.frequencyPitch = v.pitch;
         c.frequencyBend = bendSemitones;
-        c.frequency = std::min (440.0 * instrumentmath::fastExp2 ((v.pitch + bendSemitones - 69.0) / 12.0), 0.44 * sampleRate);
+        c.frequency = std::min (440.0 * fastmath::fastExp2 ((v.pitch + bendSemitones - 69.0) / 12.0), 0.44 * sampleRate);
     }
     return c.frequency;
 }
@@ -95,8 +95,8 @@ inline const VoiceFilterCoefficients& InstrumentEngine::envelopeFilter (int inde
         c.filterLevel = v.level;
         c.filterVersion = settingsVersion;
         const double exponent = cutoffExponent + static_cast<double> (v.level) * parameters[10];
-        const double cutoff = std::clamp (parameters[8] * instrumentmath::fastExp2 (exponent), 10.0, 0.42 * sampleRate);
-        c.filter = voiceFilterFor (instrumentmath::fastTan (instrumentmath::pi * cutoff / sampleRate), settings.damping);
+        const double cutoff = std::clamp (parameters[8] * fastmath::fastExp2 (exponent), 10.0, 0.42 * sampleRate);
+        c.filter = voiceFilterFor (fastmath::fastTan (fastmath::pi * cutoff / sampleRate), settings.damping);
     }
     return c.filter;
 }

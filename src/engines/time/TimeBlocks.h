@@ -1,8 +1,10 @@
 #pragma once
 
 // The small building blocks every algorithm of the time family is made of. Samples and
-// gains are floats; delays, phases and filter coefficients are doubles.
+// gains are floats; delays, phases and filter coefficients are doubles. What runs on every
+// frame takes its sines, cosines, tangents and exponentials from FastMath.h.
 
+#include "../FastMath.h"
 #include "DelayLine.h"
 
 #include <algorithm>
@@ -29,8 +31,9 @@ inline float decayGain (double loopSamples, double seconds, double rate) noexcep
     return static_cast<float> (std::min (0.9995, std::pow (10.0, -3.0 * loopSamples / (seconds * rate))));
 }
 
-/** tanh of a float sample, evaluated in double and rounded once. One exponential does it:
-    the single-precision library function costs twice as much. */
+/** tanh of a float sample, evaluated in double and rounded once. One exponential does it,
+    the inline one (within 1e-14 of the library's): the single-precision library tanh costs
+    several times as much. */
 inline float saturate (float x) noexcept
 {
     if (x > 10.0f)
@@ -40,7 +43,7 @@ inline float saturate (float x) noexcept
     const double d = x;
     if (std::abs (d) < 1.0e-4)
         return static_cast<float> (d - d * d * d / 3.0);  // where e - 1 would cancel
-    const double e = std::exp (2.0 * d);
+    const double e = fastmath::fastExpInRange (2.0 * d);
     return static_cast<float> ((e - 1.0) / (e + 1.0));
 }
 

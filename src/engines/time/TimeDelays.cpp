@@ -64,8 +64,8 @@ void TimeEngine::processTapeEcho (Frame& f) noexcept
     if (c.tapGain[0] != 0.0f)
     {
         const double time = p[0];
-        tapL = mainLines[0].read (ms (time + c.tapGain[0] * std::sin (twoPi * lfoPhase)));
-        tapR = mainLines[1].read (ms (time + c.tapGain[0] * std::sin (twoPi * (lfoPhase + 0.11))));
+        tapL = mainLines[0].read (ms (time + c.tapGain[0] * fastmath::fastSin (twoPi * lfoPhase)));
+        tapR = mainLines[1].read (ms (time + c.tapGain[0] * fastmath::fastSin (twoPi * (lfoPhase + 0.11))));
     }
     else
     {

@@ -91,8 +91,8 @@ void TimeEngine::processChorus (Frame& f) noexcept
     const float delay = p[4];
 
     // sin (2 pi (phase + j / 6)) by the angle sum: two calls instead of six.
-    const double sine = std::sin (twoPi * lfoPhase);
-    const double cosine = std::cos (twoPi * lfoPhase);
+    const double sine = fastmath::fastSin (twoPi * lfoPhase);
+    const double cosine = fastmath::fastCos (twoPi * lfoPhase);
     float a = 0.0f, b = 0.0f;
     for (int j = 0; j < voices; ++j)
     {
@@ -124,7 +124,7 @@ void TimeEngine::processFlanger (Frame& f) noexcept
     for (int k = 0; k < 2; ++k)
     {
         const auto kk = static_cast<std::size_t> (k);
-        const double sweep = offset + depth * std::sin (twoPi * (k == 0 ? lfoPhase : lfoPhase + 0.03));
+        const double sweep = offset + depth * fastmath::fastSin (twoPi * (k == 0 ? lfoPhase : lfoPhase + 0.03));
         dry[k] = mainLines[kk].read (c.lineTap[0]);
         tap[k] = bankLines[kk].read (throughZero ? y + ms (sweep) : y + ms (sweep + 11.0));
         mainLines[kk].write (in[k]);
@@ -145,7 +145,9 @@ void TimeEngine::processPhaser (Frame& f) noexcept
     const float depth = p[2], feedback = p[3], centre = p[4];
 
     // The right side's sweep leads by the stereo phase: by the angle sum, one sine and one
-    // cosine serve both sides.
+    // cosine serve both sides. The phaser keeps the library's functions: its float stages
+    // with feedback turn a last-bit difference of a coefficient into roundings that differ,
+    // which the chain carries up to about 1e-6.
     const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
     const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
     double a[2];
@@ -202,7 +204,7 @@ void TimeEngine::processRotary (Frame& f) noexcept
 
     // Opposite sides of a rotor are half a turn apart: sin (x + pi) is -sin x.
     const float mic = p[3], balance = p[2];
-    const double sinH = std::sin (h), sinD = std::sin (d);
+    const double sinH = fastmath::fastSin (h), sinD = fastmath::fastSin (d);
     const float hornA = mainLines[0].read (ms (3.0 + 1.2 * mic * sinH));
     const float drumA = mainLines[1].read (ms (4.0 + 0.4 * mic * sinD));
     const float hornB = mainLines[0].read (ms (3.0 + 1.2 * mic * -sinH));
@@ -226,7 +228,7 @@ void TimeEngine::processTremolo (Frame& f) noexcept
     // sin 5x = s (5 - 20 s^2 + 16 s^4).
     const auto shaped = [shape, norm] (double x)
     {
-        const double s = std::sin (x), s2 = s * s;
+        const double s = fastmath::fastSin (x), s2 = s * s;
         const double s3 = s * (3.0 - 4.0 * s2);
         const double s5 = s * (5.0 - 20.0 * s2 + 16.0 * s2 * s2);
         return (s + shape * s3 / 3.0 + shape * s5 / 5.0) / norm;

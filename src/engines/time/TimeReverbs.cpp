@@ -176,7 +176,7 @@ void TimeEngine::runNetwork (Frame& f, int lines, float diffusion, bool withPred
         const float u1 = auxLines[0].read (std::max (1.0, q * c.step[1] + c.step[2]));
         const float u2 = auxLines[0].read (std::max (1.0, q2 * c.step[1] + c.step[2]));
         auxLines[0].write (sum / n);
-        const double h = 0.5 - 0.5 * std::cos (twoPi * q);
+        const double h = 0.5 - 0.5 * fastmath::fastCos (twoPi * q);
         pitched = static_cast<float> (u2 * (1.0 - h) + u1 * h);
     }
 
@@ -246,8 +246,8 @@ void TimeEngine::processPlate (Frame& f) noexcept
     const float dL = allPass (shortLines[1], c.extraTap[1], diffusion, allPass (shortLines[0], c.extraTap[0], diffusion, preL));
     const float dR = allPass (shortLines[3], c.extraTap[3], diffusion, allPass (shortLines[2], c.extraTap[2], diffusion, preR));
 
-    const float t0 = bankLines[0].read (ms (79.0 + c.step[0] * std::sin (twoPi * lfoPhase)));
-    const float t1 = bankLines[1].read (ms (93.0 + c.step[0] * std::cos (twoPi * lfoPhase)));  // the sine a quarter on
+    const float t0 = bankLines[0].read (ms (79.0 + c.step[0] * fastmath::fastSin (twoPi * lfoPhase)));
+    const float t1 = bankLines[1].read (ms (93.0 + c.step[0] * fastmath::fastCos (twoPi * lfoPhase)));  // the sine a quarter on
     const float lp0 = dampingStep (lowPass[0], t0, c.oneMinusPole);
     const float lp1 = dampingStep (lowPass[1], t1, c.oneMinusPole);
 
@@ -292,8 +292,8 @@ void TimeEngine::processHall (Frame& f) noexcept
     predelayStage (f, true, preL, preR);
 
     // sin (2 pi (phase + 0.137 k)) by the angle sum: two calls instead of eight.
-    const double sine = std::sin (twoPi * lfoPhase);
-    const double cosine = std::cos (twoPi * lfoPhase);
+    const double sine = fastmath::fastSin (twoPi * lfoPhase);
+    const double cosine = fastmath::fastCos (twoPi * lfoPhase);
     float a0 = 0.0f, a1 = 0.0f;
     for (int k = 0; k < 8; ++k)
     {

@@ -52,6 +52,8 @@ void TimeEngine::processDoubler (Frame& f) noexcept
         const float u1 = auxLines[kk].read (std::max (1.0, q * window + base));
         const float u2 = auxLines[kk].read (std::max (1.0, q2 * window + base));
         auxLines[kk].write (in[k]);
+        // The library's cosine: the crossfade must reach exactly 0 and 1, so that without
+        // detune the doubler is an exact delay.
         const double h = 0.5 - 0.5 * std::cos (twoPi * q);
         voice[k] = static_cast<float> (u2 * (1.0 - h) + u1 * h);
     }
@@ -101,7 +103,7 @@ void TimeEngine::processFrequencyShifter (Frame& f) noexcept
         const double i = own[static_cast<std::size_t> (write + streamLength / 2)];  // the input 64 frames ago
 
         const double theta = twoPi * advancePhase (secondPhase[kk], k == 0 ? shift : shift + stereo, sampleRate);
-        const double cosine = std::cos (theta), sine = std::sin (theta);
+        const double cosine = fastmath::fastCos (theta), sine = fastmath::fastSin (theta);
         wet[k] = static_cast<float> (((i * cosine - q * sine) * (1.0f - ring) + i * cosine * ring) * gain);
         dry[k] = static_cast<float> (i);
     }

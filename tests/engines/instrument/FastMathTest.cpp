@@ -1,21 +1,23 @@
-// The voices' inline sine, exponentials, tangent and tanh against the standard library.
-#include "engines/instrument/InstrumentMath.h"
+// The inline sine, cosine, exponentials, tangent and tanh of the voices and the time
+// family's modulation against the standard library.
+#include "engines/FastMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using namespace vyksuite::instrumentmath;
+using namespace vyksuite::fastmath;
 
-TEST (InstrumentMath, AgreesWithTheStandardLibrary)
+TEST (FastMath, AgreesWithTheStandardLibrary)
 {
-    double sinError = 0.0, expError = 0.0, exp2Error = 0.0, tanError = 0.0, tanhError = 0.0;
+    double sinError = 0.0, cosError = 0.0, expError = 0.0, exp2Error = 0.0, tanError = 0.0, tanhError = 0.0;
     for (int i = 0; i <= 2000000; ++i)
     {
         const double u = i / 2000000.0;  // 0..1
         const double x = -40.0 + 80.0 * u;
         sinError = std::max (sinError, std::abs (fastSin (x) - std::sin (x)));
+        cosError = std::max (cosError, std::abs (fastCos (x) - std::cos (x)));
 
         const double e = -700.0 + 1400.0 * u;
         expError = std::max (expError, std::abs (fastExp (e) / std::exp (e) - 1.0));
@@ -29,16 +31,18 @@ TEST (InstrumentMath, AgreesWithTheStandardLibrary)
         tanhError = std::max (tanhError, std::abs (fastTanh (h) - std::tanh (h)));
     }
     EXPECT_LT (sinError, 2.0e-11);
+    EXPECT_LT (cosError, 2.0e-11);
     EXPECT_LT (expError, 1.0e-14);
     EXPECT_LT (exp2Error, 1.0e-14);
     EXPECT_LT (tanError, 1.0e-14);
     EXPECT_LT (tanhError, 1.0e-14);
 }
 
-TEST (InstrumentMath, EdgesOfTheRanges)
+TEST (FastMath, EdgesOfTheRanges)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE (std::isnan (fastSin (nan)));
+    EXPECT_TRUE (std::isnan (fastCos (nan)));
     EXPECT_TRUE (std::isnan (fastExp (nan)));
     EXPECT_TRUE (std::isnan (fastTanh (nan)));
     EXPECT_EQ (fastSin (0.0), 0.0);

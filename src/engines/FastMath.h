@@ -1,16 +1,16 @@
 #pragma once
 
-// Inline transcendental functions for the voices. A voice calls sine, exponential and
-// tangent many times per sample; these agree with the standard library to about 1e-14
-// (relative for exp, exp2 and tan, absolute for tanh) and 1.3e-11 (absolute, sin) over the
-// arguments the voices produce, in plain IEEE arithmetic: a table-free range reduction and
-// a polynomial, written out so that the compiler can overlap them and vectorise loops of
-// them. NaN passes through.
+// Inline transcendental functions for what calls them on every sample: the instruments'
+// voices and the time family's modulation. They agree with the standard library to about
+// 1e-14 (relative for exp, exp2 and tan, absolute for tanh) and 1.3e-11 (absolute, sin and
+// cos) over the arguments their callers produce, in plain IEEE arithmetic: a table-free
+// range reduction and a polynomial, written out so that the compiler can overlap them and
+// vectorise loops of them. NaN passes through.
 
 #include <cstdint>
 #include <cstring>
 
-namespace vyksuite::instrumentmath
+namespace vyksuite::fastmath
 {
 inline constexpr double pi = 3.141592653589793;
 inline constexpr double twoPi = 6.283185307179586;
@@ -150,6 +150,13 @@ inline double fastSin (double x) noexcept
     return result;
 }
 
+/** cos x = sin (x + pi / 2), for |x| up to a few thousand, within 1.3e-11 plus the rounding
+    of the sum. */
+inline double fastCos (double x) noexcept
+{
+    return fastSin (x + 0.5 * pi);
+}
+
 /** tan x for 0 <= x <= 1.35 (the voice filter's pi c / sr, c at most 0.42 sr). */
 inline double fastTan (double x) noexcept
 {
@@ -163,4 +170,4 @@ inline double fastTanh (double x) noexcept
     const double e = fastExpInRange (2.0 * x);
     return (e - 1.0) / (e + 1.0);
 }
-} // namespace vyksuite::instrumentmath
+} // namespace vyksuite::fastmath
