@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <set>
 
+#include <unistd.h>
+
 namespace vykfuzz
 {
 namespace
@@ -81,7 +83,8 @@ struct Harness
 
         const juce::File shm ("/dev/shm");
         const auto folder = shm.isDirectory() && shm.hasWriteAccess() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        presetFile = folder.getNonexistentChildFile ("vyk-state-fuzz", ".vykpreset", false);
+        // A name of this process's own: fuzzers that run side by side must not share it.
+        presetFile = folder.getChildFile ("vyk-state-fuzz-" + juce::String (static_cast<int> (::getpid())) + "-" + juce::String (id) + ".vykpreset");
     }
 
     /** The parameters' values as a state stores them (a stepped parameter can hold several
