@@ -66,9 +66,9 @@ sox "$INPUT" -c 1 "$MONO_INPUT" remix -
 # mono peer's time counts twice).
 measure() { # LV2_PATH URI [mono]
     if [ "${3:-}" = mono ]; then
-        LV2_PATH="$1" "$BUILD/lv2blk" -b 512 -r 3 -i "$MONO_INPUT" "$2" | awk -F'ns_per_frame=' '/ns_per_frame/ { split($2, a, " "); print 2 * a[1] }'
+        LV2_PATH="$1" "$BUILD/lv2blk" -b 512 -r 3 -i "$MONO_INPUT" "$2" 2>/dev/null | awk -F'ns_per_frame=' '/ns_per_frame/ { split($2, a, " "); print 2 * a[1] }'
     else
-        LV2_PATH="$1" "$BUILD/lv2blk" -b 512 -r 3 -i "$INPUT" "$2" | awk -F'ns_per_frame=' '/ns_per_frame/ { split($2, a, " "); print a[1] }'
+        LV2_PATH="$1" "$BUILD/lv2blk" -b 512 -r 3 -i "$INPUT" "$2" 2>/dev/null | awk -F'ns_per_frame=' '/ns_per_frame/ { split($2, a, " "); print a[1] }'
     fi
 }
 

@@ -61,6 +61,11 @@ InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
     const float* p = parameters.data();
     const double vibrato = fastExp2 (fastSin (twoPi * lfoPhase) * p[13] / 12.0);
     const double detune = settings.detuneFactor;
+    // The two oscillators' increments f vibrato / detune / sr and f vibrato detune / sr, with
+    // the frame's factors multiplied out once: divisions are the slowest step of a voice,
+    // and a few units in the last place of an increment stay far below 1e-6 at the output.
+    const double lowFactor = vibrato / detune / sampleRate;
+    const double highFactor = vibrato * detune / sampleRate;
     SubtractiveBatch batch;
 
     for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
@@ -76,13 +81,15 @@ InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
 
         const int j = batch.count++;
         batch.voice[j] = i;
-        const double increments[2] = { oscillatorIncrement (f * vibrato / detune, sampleRate),
-                                       oscillatorIncrement (f * vibrato * detune, sampleRate) };
+        const double increments[2] = { clampedIncrement (f * lowFactor), clampedIncrement (f * highFactor) };
+        // Both reciprocals from one division.
+        const double reciprocalOfProduct = 1.0 / (increments[0] * increments[1]);
+        const double inverses[2] = { increments[1] * reciprocalOfProduct, increments[0] * reciprocalOfProduct };
         for (int o = 0; o < 2; ++o)
         {
             batch.phase[o][j] = v.phases[o];
             batch.increment[o][j] = increments[o];
-            batch.inverseIncrement[o][j] = 1.0 / increments[o];
+            batch.inverseIncrement[o][j] = inverses[o];
             batch.state[o][j] = v.filter[o];
         }
         batch.level[j] = v.level;

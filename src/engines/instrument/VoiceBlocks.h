@@ -54,11 +54,16 @@ inline double polyBlep (double x, double inverseD) noexcept
     return before * before - after * after;
 }
 
-/** Phase increment of an oscillator, kept where the step correction stays meaningful. */
+/** Phase increment of an oscillator (cycles per sample), kept to 1e-7..0.45, where the step
+    correction stays meaningful. */
+inline double clampedIncrement (double d) noexcept
+{
+    return d < 1.0e-7 ? 1.0e-7 : (d > 0.45 ? 0.45 : d);
+}
+
 inline double oscillatorIncrement (double frequency, double sampleRate) noexcept
 {
-    const double d = frequency / sampleRate;
-    return d < 1.0e-7 ? 1.0e-7 : (d > 0.45 ? 0.45 : d);
+    return clampedIncrement (frequency / sampleRate);
 }
 
 inline double blepSaw (double phase, double inverseD) noexcept
