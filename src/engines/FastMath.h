@@ -5,10 +5,14 @@
 // 1e-14 (relative for exp, exp2 and tan, absolute for tanh) and 1.3e-11 (absolute, sin and
 // cos) over the arguments their callers produce, in plain IEEE arithmetic: a table-free
 // range reduction and a polynomial, written out so that the compiler can overlap them and
-// vectorise loops of them. NaN passes through.
+// vectorise loops of them. NaN passes through. Each also takes two doubles at once
+// (`Double2`), lane by lane the very operations of the scalar form, hence the same bits.
 
+#include "Lanes.h"
+
+#include <bit>
 #include <cstdint>
-#include <cstring>
+#include <type_traits>
 
 namespace vyksuite::fastmath
 {
@@ -17,93 +21,102 @@ inline constexpr double twoPi = 6.283185307179586;
 
 namespace detail
 {
+/** The unsigned integers of the bits of a double or of both lanes. */
+template <typename T>
+using BitsOf = std::conditional_t<std::is_same_v<T, double>, std::uint64_t, UInt2>;
+
 /** Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 to the nearest integer. */
 inline constexpr double roundingShifter = 6755399441055744.0;
 
 /** 2^k for the integer k held in a value shifted by roundingShifter (k in -1022..1023):
     the mantissa difference is k, read from the bits rather than converted, so that even a
     NaN argument stays defined. */
-inline double powerOfTwo (double shifted) noexcept
+template <typename T>
+inline T powerOfTwo (T shifted) noexcept
 {
-    std::uint64_t bits, shifter;
-    std::memcpy (&bits, &shifted, sizeof bits);
-    std::memcpy (&shifter, &roundingShifter, sizeof shifter);
-    const std::uint64_t exponent = (bits - shifter + 1023u) << 52;
-    double result;
-    std::memcpy (&result, &exponent, sizeof result);
-    return result;
+    const auto bits = std::bit_cast<BitsOf<T>> (shifted);
+    const auto shifter = std::bit_cast<std::uint64_t> (roundingShifter);
+    const BitsOf<T> exponent = (bits - shifter + 1023u) << 52;
+    return std::bit_cast<T> (exponent);
 }
 
 /** e^r for |r| <= 0.35: Taylor polynomial to r^11 (error below 7e-15 relative), Estrin's
     scheme for a short dependency chain. */
-inline double expReduced (double r) noexcept
+template <typename T>
+inline T expReduced (T r) noexcept
 {
-    const double r2 = r * r;
-    const double r4 = r2 * r2;
-    const double r8 = r4 * r4;
-    const double a = 1.0 + r;
-    const double b = 1.0 / 2.0 + r * (1.0 / 6.0);
-    const double c = 1.0 / 24.0 + r * (1.0 / 120.0);
-    const double d = 1.0 / 720.0 + r * (1.0 / 5040.0);
-    const double e = 1.0 / 40320.0 + r * (1.0 / 362880.0);
-    const double f = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+    const T r2 = r * r;
+    const T r4 = r2 * r2;
+    const T r8 = r4 * r4;
+    const T a = 1.0 + r;
+    const T b = 1.0 / 2.0 + r * (1.0 / 6.0);
+    const T c = 1.0 / 24.0 + r * (1.0 / 120.0);
+    const T d = 1.0 / 720.0 + r * (1.0 / 5040.0);
+    const T e = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+    const T f = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
     return (a + r2 * b) + r4 * (c + r2 * d) + r8 * (e + r2 * f);
 }
 
 /** sin r / r as a polynomial in z = r^2, for |r| <= 1.35 (Taylor to r^17, error below
     2e-15 there), Estrin's scheme. */
-inline double sinOverArgument (double z) noexcept
+template <typename T>
+inline T sinOverArgument (T z) noexcept
 {
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double a = 1.0 - z * (1.0 / 6.0);
-    const double b = 1.0 / 120.0 - z * (1.0 / 5040.0);
-    const double c = 1.0 / 362880.0 - z * (1.0 / 39916800.0);
-    const double d = 1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0);
+    const T z2 = z * z;
+    const T z4 = z2 * z2;
+    const T a = 1.0 - z * (1.0 / 6.0);
+    const T b = 1.0 / 120.0 - z * (1.0 / 5040.0);
+    const T c = 1.0 / 362880.0 - z * (1.0 / 39916800.0);
+    const T d = 1.0 / 6227020800.0 - z * (1.0 / 1307674368000.0);
     const double e = 1.0 / 355687428096000.0;
     return (a + z2 * b) + z4 * ((c + z2 * d) + z4 * e);
 }
 
 /** sin r for |r| <= pi / 2: the odd polynomial of degree 11 with the smallest largest
     error on that interval (1.3e-11, found by the Remez exchange), Estrin's scheme. */
-inline double sinOfReduced (double r) noexcept
+template <typename T>
+inline T sinOfReduced (T r) noexcept
 {
-    const double z = r * r;
-    const double z2 = z * z;
-    const double a = 0.9999999998898521 - 0.16666666541439107 * z;
-    const double b = 0.008333329264454901 - 0.00019840702862379626 * z;
-    const double c = 2.751885562965294e-06 - 2.379471341791655e-08 * z;
+    const T z = r * r;
+    const T z2 = z * z;
+    const T a = 0.9999999998898521 - 0.16666666541439107 * z;
+    const T b = 0.008333329264454901 - 0.00019840702862379626 * z;
+    const T c = 2.751885562965294e-06 - 2.379471341791655e-08 * z;
     return r * ((a + z2 * b) + (z2 * z2) * c);
 }
 
 /** cos r as a polynomial in z = r^2, for |r| <= 1.35 (Taylor to r^18, error below 2e-16
     there). */
-inline double cosOfSquare (double z) noexcept
+template <typename T>
+inline T cosOfSquare (T z) noexcept
 {
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double a = 1.0 - z * (1.0 / 2.0);
-    const double b = 1.0 / 24.0 - z * (1.0 / 720.0);
-    const double c = 1.0 / 40320.0 - z * (1.0 / 3628800.0);
-    const double d = 1.0 / 479001600.0 - z * (1.0 / 87178291200.0);
-    const double e = 1.0 / 20922789888000.0 - z * (1.0 / 6402373705728000.0);
+    const T z2 = z * z;
+    const T z4 = z2 * z2;
+    const T a = 1.0 - z * (1.0 / 2.0);
+    const T b = 1.0 / 24.0 - z * (1.0 / 720.0);
+    const T c = 1.0 / 40320.0 - z * (1.0 / 3628800.0);
+    const T d = 1.0 / 479001600.0 - z * (1.0 / 87178291200.0);
+    const T e = 1.0 / 20922789888000.0 - z * (1.0 / 6402373705728000.0);
     return (a + z2 * b) + z4 * ((c + z2 * d) + z4 * e);
 }
 } // namespace detail
 
 /** e^x for x in -708..709, without branches or limits, so that loops of it become vector
     code (their callers bring the arguments into range beforehand). */
-inline double fastExpInRange (double x) noexcept
+template <typename T>
+inline T fastExpInRangeOf (T x) noexcept
 {
     constexpr double log2e = 1.4426950408889634;
     constexpr double ln2High = 6.93147180369123816490e-01;  // trailing zero bits: k * ln2High is exact
     constexpr double ln2Low = 1.90821492927058770002e-10;
 
-    const double shifted = x * log2e + detail::roundingShifter;
-    const double k = shifted - detail::roundingShifter;
-    const double r = (x - k * ln2High) - k * ln2Low;
+    const T shifted = x * log2e + detail::roundingShifter;
+    const T k = shifted - detail::roundingShifter;
+    const T r = (x - k * ln2High) - k * ln2Low;
     return detail::expReduced (r) * detail::powerOfTwo (shifted);
 }
+inline double fastExpInRange (double x) noexcept { return fastExpInRangeOf (x); }
+inline Double2 fastExpInRange (Double2 x) noexcept { return fastExpInRangeOf (x); }
 
 /** e^x; below -708 (e^-708 is 3e-308) the result is e^-708, above 709 e^709. */
 inline double fastExp (double x) noexcept
@@ -112,14 +125,17 @@ inline double fastExp (double x) noexcept
 }
 
 /** 2^x for x in -1022..1023, without branches or limits. */
-inline double fastExp2InRange (double x) noexcept
+template <typename T>
+inline T fastExp2InRangeOf (T x) noexcept
 {
     constexpr double ln2 = 0.6931471805599453;
 
-    const double shifted = x + detail::roundingShifter;
-    const double k = shifted - detail::roundingShifter;
+    const T shifted = x + detail::roundingShifter;
+    const T k = shifted - detail::roundingShifter;
     return detail::expReduced ((x - k) * ln2) * detail::powerOfTwo (shifted);
 }
+inline double fastExp2InRange (double x) noexcept { return fastExp2InRangeOf (x); }
+inline Double2 fastExp2InRange (Double2 x) noexcept { return fastExp2InRangeOf (x); }
 
 /** 2^x; the argument is limited to -1022..1023. */
 inline double fastExp2 (double x) noexcept
@@ -129,26 +145,24 @@ inline double fastExp2 (double x) noexcept
 
 /** sin x for |x| up to a few thousand, within 1.3e-11 (plus about 1e-16 per multiple of pi
     in |x|). */
-inline double fastSin (double x) noexcept
+template <typename T>
+inline T fastSinOf (T x) noexcept
 {
     constexpr double inversePi = 0.31830988618379067154;
     constexpr double piHigh = 3.14159265358979311600e+00;
     constexpr double piLow = 1.22464679914735317720e-16;
 
-    const double shifted = x * inversePi + detail::roundingShifter;
-    const double k = shifted - detail::roundingShifter;
-    const double r = (x - k * piHigh) - k * piLow;
-    const double s = detail::sinOfReduced (r);
+    const T shifted = x * inversePi + detail::roundingShifter;
+    const T k = shifted - detail::roundingShifter;
+    const T r = (x - k * piHigh) - k * piLow;
+    const T s = detail::sinOfReduced (r);
     // sin (r + k pi) = (-1)^k sin r: the lowest mantissa bit of the shifted value is the
     // parity of k, and flips the sign bit.
-    std::uint64_t parity, bits;
-    std::memcpy (&parity, &shifted, sizeof parity);
-    std::memcpy (&bits, &s, sizeof bits);
-    bits ^= parity << 63;
-    double result;
-    std::memcpy (&result, &bits, sizeof result);
-    return result;
+    const auto parity = std::bit_cast<detail::BitsOf<T>> (shifted);
+    return std::bit_cast<T> (std::bit_cast<detail::BitsOf<T>> (s) ^ (parity << 63));
 }
+inline double fastSin (double x) noexcept { return fastSinOf (x); }
+inline Double2 fastSin (Double2 x) noexcept { return fastSinOf (x); }
 
 /** cos x = sin (x + pi / 2), for |x| up to a few thousand, within 1.3e-11 plus the rounding
     of the sum. */
@@ -165,9 +179,12 @@ inline double fastTan (double x) noexcept
 }
 
 /** tanh x, without branches, for |x| up to 350 (the voices' drives stay far below). */
-inline double fastTanh (double x) noexcept
+template <typename T>
+inline T fastTanhOf (T x) noexcept
 {
-    const double e = fastExpInRange (2.0 * x);
+    const T e = fastExpInRangeOf (2.0 * x);
     return (e - 1.0) / (e + 1.0);
 }
+inline double fastTanh (double x) noexcept { return fastTanhOf (x); }
+inline Double2 fastTanh (Double2 x) noexcept { return fastTanhOf (x); }
 } // namespace vyksuite::fastmath

@@ -5,6 +5,8 @@
 // (e^2x - 1) / (e^2x + 1) with e^2x from a table of 2^(j/64) and a short polynomial, in
 // plain vector arithmetic (SSE2 on x86-64), and stays within 1e-15 of std::tanh.
 
+#include "../Lanes.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +17,6 @@
 
 namespace vyksuite
 {
-using Double2 = double __attribute__ ((vector_size (16)));
-using Int2 = std::int64_t __attribute__ ((vector_size (16)));
-
 namespace pairedtanh
 {
 /** 2^(j/64) for j = 0 to 63. */
@@ -39,9 +38,6 @@ constexpr double ln2OverSixtyFourHigh = 0.01083042469326756;     // ln 2 / 64: i
 constexpr double ln2OverSixtyFourLow = 2.9815858269852933e-12;   // so that n times it is exact, and the rest
 constexpr double roundingShift = 6755399441055744.0;             // 1.5 x 2^52
 } // namespace pairedtanh
-
-/** Broadcast of a double to both lanes. */
-inline Double2 both (double v) noexcept { return Double2 { v, v }; }
 
 /** tanh of each lane. Beyond |x| = 20 tanh is 1 in double; the argument is held there. */
 inline Double2 pairedTanh (Double2 x) noexcept

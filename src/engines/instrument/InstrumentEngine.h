@@ -98,10 +98,12 @@ private:
         int mipLow = 1, mipHigh = 2;
         float mipMix = 0.0f;
         VoiceDecays decays;
-        double incrementFrequency = -1.0;  ///< the frequency the partials' increments belong to
+        double incrementFrequency = -1.0;  ///< the frequency the increments below belong to
         std::uint64_t incrementVersion = 0;
         double increments[4] {};
         float audible[4] {};
+        double dropExponent = -1.0e300, dropFrequency = -1.0;  ///< what the pitch-drop increment belongs to
+        double dropIncrement = 0.0;
     };
 
     void resetVoices() noexcept;

@@ -28,18 +28,36 @@ InstrumentEngine::StereoSum InstrumentEngine::renderPitchDropBass() noexcept
         decays.restart (1, 0.004, v.time, sampleRate);
         decays.version = settingsVersion;
     }
-    const double dropped = std::min (f * fastExp2 ((p[5] + p[6] * decays.take (0)) / 12.0), 0.44 * sampleRate);
-    const double increment = dropped / (2.0 * sampleRate);
+    // Once the drop has died away its exponent holds still, and so does the increment.
+    const double exponent = (p[5] + p[6] * decays.take (0)) / 12.0;
+    auto& cache = caches[0];
+    if (exponent != cache.dropExponent || f != cache.dropFrequency)
+    {
+        cache.dropExponent = exponent;
+        cache.dropFrequency = f;
+        const double dropped = std::min (f * fastExp2 (exponent), 0.44 * sampleRate);
+        cache.dropIncrement = dropped / (2.0 * sampleRate);
+    }
+    const double increment = cache.dropIncrement;
     const auto click = static_cast<float> (decays.take (1));
 
-    float outputs[2];
-    for (float& out : outputs)
+    // The two sub-samples' phases and noise come first, one after the other; then both
+    // sines and both tanh side by side, one sub-sample in each lane.
+    Double2 phases;
+    float noiseValues[2];
+    for (int k = 0; k < 2; ++k)
     {
-        const auto x = static_cast<float> (fastSin (twoPi * v.phases[0]));
+        phases[k] = v.phases[0];
         advancePhase (v.phases[0], increment);
-        const float u = nextNoise (noise);
-        out = static_cast<float> (fastTanh ((p[9] + 1.0f) * (u * p[10] * click + x)));
+        noiseValues[k] = nextNoise (noise);
     }
+    const Double2 sines = fastSin (twoPi * phases);
+    const float drive = p[9] + 1.0f;
+    Double2 driven;
+    for (int k = 0; k < 2; ++k)
+        driven[k] = drive * (noiseValues[k] * p[10] * click + static_cast<float> (sines[k]));
+    const Double2 shaped = fastTanh (driven);
+    const float outputs[2] = { static_cast<float> (shaped[0]), static_cast<float> (shaped[1]) };
 
     float s = (outputs[0] + outputs[1]) * 0.5f;
     s = s * v.level * v.velocity;

@@ -174,12 +174,23 @@ InstrumentEngine::StereoSum InstrumentEngine::renderMonoSynth() noexcept
     if (! advanceEnvelope (0))
         return {};
 
-    const double d = oscillatorIncrement (f, sampleRate);
-    const float main = sawPulseMix (v.phases[0], 1.0 / d, p[6], p[5]);
-    advancePhase (v.phases[0], d);
-    const double dSub = oscillatorIncrement (f / 2.0, sampleRate);
-    const auto sub = static_cast<float> (blepPulse (v.phases[1], 1.0 / dSub, 0.5));
-    advancePhase (v.phases[1], dSub);
+    // The increments and their reciprocals change only with the frequency (glide, bend).
+    auto& cache = caches[0];
+    if (f != cache.incrementFrequency)
+    {
+        cache.incrementFrequency = f;
+        const double d = oscillatorIncrement (f, sampleRate);
+        const double dSub = oscillatorIncrement (f / 2.0, sampleRate);
+        cache.increments[0] = d;
+        cache.increments[1] = 1.0 / d;
+        cache.increments[2] = dSub;
+        cache.increments[3] = 1.0 / dSub;
+    }
+    const double* d = cache.increments;
+    const float main = sawPulseMix (v.phases[0], d[1], p[6], p[5]);
+    advancePhase (v.phases[0], d[0]);
+    const auto sub = static_cast<float> (blepPulse (v.phases[1], d[3], 0.5));
+    advancePhase (v.phases[1], d[2]);
 
     const float mix = (main + sub * p[7]) / (1.0f + p[7]);
     const auto driven = static_cast<float> (fastTanh (mix * (1.0f + p[12])));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace vyksuite::fastmath;
@@ -53,4 +54,25 @@ TEST (FastMath, EdgesOfTheRanges)
     EXPECT_EQ (fastExp2 (-5000.0), fastExp2 (-1022.0));
     EXPECT_EQ (fastTanh (25.0), 1.0);
     EXPECT_EQ (fastTanh (-25.0), -1.0);
+}
+
+TEST (FastMath, TwoLanesGiveTheBitsOfTheScalarForms)
+{
+    // The vector forms must be the same arithmetic, lane by lane: callers mix them freely
+    // with the scalar ones and the literal references check both within 1e-6.
+    auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int i = 0; i <= 200000; ++i)
+    {
+        const double u = i / 200000.0;
+        const vyksuite::Double2 x { -40.0 + 80.0 * u, i == 0 ? nan : 40.0 - 80.0 * u };
+        const vyksuite::Double2 e { -700.0 + 1400.0 * u, 700.0 - 1400.0 * u };
+        for (int k = 0; k < 2; ++k)
+        {
+            ASSERT_TRUE (sameBits (fastSin (x)[k], fastSin (x[k]))) << x[k];
+            ASSERT_TRUE (sameBits (fastTanh (x)[k], fastTanh (x[k]))) << x[k];
+            ASSERT_TRUE (sameBits (fastExpInRange (e)[k], fastExpInRange (e[k]))) << e[k];
+            ASSERT_TRUE (sameBits (fastExp2InRange (e)[k], fastExp2InRange (e[k]))) << e[k];
+        }
+    }
 }
