@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vyksuite
 {
 using Double2 = double __attribute__ ((vector_size (16)));
@@ -13,4 +17,17 @@ using UInt2 = std::uint64_t __attribute__ ((vector_size (16)));
 
 /** Broadcast of a double to both lanes. */
 inline Double2 both (double v) noexcept { return Double2 { v, v }; }
+
+/** Both lanes rounded to float and back, where float arithmetic stores a value between two
+    double steps. Said with the conversion instructions: GCC 12's vectoriser drops the round
+    trip when it is written as two casts of the lanes. */
+inline Double2 throughFloat (Double2 v) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvtps_pd (_mm_cvtpd_ps (v));
+#else
+    volatile float l = static_cast<float> (v[0]), r = static_cast<float> (v[1]);
+    return Double2 { static_cast<double> (l), static_cast<double> (r) };
+#endif
+}
 } // namespace vyksuite

@@ -35,16 +35,4 @@ inline Double2 runSlotPair (FilterSlot& slot, Double2 x) noexcept
     r.z2 = z2[1];
     return y;
 }
-
-/** A double pair rounded to float and back, as a cascade converts between sections. (Said
-    with the conversion instructions: GCC 12 folds the round trip of vector elements away.) */
-inline Double2 throughFloat (Double2 v) noexcept
-{
-#if defined(__SSE2__)
-    return _mm_cvtps_pd (_mm_cvtpd_ps (v));
-#else
-    volatile float l = static_cast<float> (v[0]), r = static_cast<float> (v[1]);
-    return Double2 { static_cast<double> (l), static_cast<double> (r) };
-#endif
-}
 } // namespace vyksuite

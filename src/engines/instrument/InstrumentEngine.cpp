@@ -1,4 +1,5 @@
 #include "InstrumentEngine.h"
+#include "VoiceFrame.h"
 
 #include "../FastMath.h"
 #include "SpectralTables.h"
@@ -173,9 +174,7 @@ void InstrumentEngine::process (float* left, float* right, const float* values) 
 
     takeParameters (values);
 
-    lfoPhase += settings.lfoIncrement;
-    if (lfoPhase >= 1.0)
-        lfoPhase -= 1.0;
+    advanceLfo();
 
     StereoSum sum;
     switch (productId)
@@ -191,18 +190,25 @@ void InstrumentEngine::process (float* left, float* right, const float* values) 
         default: break;
     }
 
-    // The oversampled products average their two sub-samples; a one-pole takes the edge
-    // off what remains above the audio band.
-    if (productId == 57 || productId == 62)
+    finishFrame (sum, left, right);
+}
+
+void InstrumentEngine::processBlock (float* left, float* right, int frames, const float* values) noexcept
+{
+    // The FM synthesiser has a kernel for runs of frames, which pays with a voice or two;
+    // with more, the frame by frame path already overlaps the voices' chains. The others go
+    // frame by frame.
+    if (! prepared || productId != 57 || descriptor.parameterCount == 0 || std::popcount (soundingMask) > 2)
     {
-        constexpr float smoothing = 0.8958524465560913f;
-        outputSmoothing[0] = flushTiny (outputSmoothing[0] + (sum.left - outputSmoothing[0]) * smoothing);
-        outputSmoothing[1] = flushTiny (outputSmoothing[1] + (sum.right - outputSmoothing[1]) * smoothing);
-        sum = { outputSmoothing[0], outputSmoothing[1] };
+        for (int n = 0; n < frames; ++n)
+            process (left + n, right + n, values);
+        return;
     }
 
-    *left = sum.left * settings.outputGain * settings.outputFactor;
-    *right = sum.right * settings.outputGain * settings.outputFactor;
+    takeParameters (values);
+    constexpr int longestRun = 32;
+    for (int start = 0; start < frames; start += longestRun)
+        renderFmSynthRun (left + start, right + start, std::min (longestRun, frames - start));
 }
 
 } // namespace vyksuite

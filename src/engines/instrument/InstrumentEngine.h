@@ -30,6 +30,10 @@ public:
         holds 32 parameter values in catalog order (null: every parameter at its default). */
     void process (float* left, float* right, const float* values) noexcept;
 
+    /** Renders frames stereo frames with the same values and no note events in between:
+        sample for sample what as many calls of process give. */
+    void processBlock (float* left, float* right, int frames, const float* values) noexcept;
+
     /** Starts a note, velocity 0..1 (above 1 counts as 1; 0 or less releases the note).
         Notes outside 0..127 and velocities that are not finite are ignored. */
     void noteOn (int note, float velocity) noexcept;
@@ -128,11 +132,16 @@ private:
     StereoSum renderPolySynth() noexcept;
     StereoSum renderMonoSynth() noexcept;
     StereoSum renderFmSynth() noexcept;
+    void renderFmSynthRun (float* left, float* right, int frames) noexcept;
     StereoSum renderSpectralSynth() noexcept;
     StereoSum renderElectricPiano() noexcept;
     StereoSum renderTonewheelOrgan() noexcept;
     StereoSum renderDrumMachine() noexcept;
     StereoSum renderPitchDropBass() noexcept;
+
+    /** The output stage after the voices: smoothing of the oversampled products, gain. */
+    void finishFrame (StereoSum sum, float* left, float* right) noexcept;
+    void advanceLfo() noexcept;
 
     void startDrumDecays (int index) noexcept;
     float spectralFrameValue (int family, int frame, const VoiceCache& mip, double phase) const noexcept;

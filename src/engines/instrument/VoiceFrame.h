@@ -2,7 +2,8 @@
 
 // The steps every voice of the enveloped instruments takes on every frame: the amplitude
 // envelope, the frequency of its pitch, the glide of the monophonic products and the
-// envelope-driven filter. Inline, for the products' render functions.
+// envelope-driven filter; and the frame's own steps around the voices. Inline, for the
+// products' render functions.
 
 #include "InstrumentEngine.h"
 #include "../FastMath.h"
@@ -99,5 +100,28 @@ inline const VoiceFilterCoefficients& InstrumentEngine::envelopeFilter (int inde
         c.filter = voiceFilterFor (fastmath::fastTan (fastmath::pi * cutoff / sampleRate), settings.damping);
     }
     return c.filter;
+}
+
+inline void InstrumentEngine::advanceLfo() noexcept
+{
+    lfoPhase += settings.lfoIncrement;
+    if (lfoPhase >= 1.0)
+        lfoPhase -= 1.0;
+}
+
+inline void InstrumentEngine::finishFrame (StereoSum sum, float* left, float* right) noexcept
+{
+    // The oversampled products average their two sub-samples; a one-pole takes the edge
+    // off what remains above the audio band.
+    if (productId == 57 || productId == 62)
+    {
+        constexpr float smoothing = 0.8958524465560913f;
+        outputSmoothing[0] = flushTiny (outputSmoothing[0] + (sum.left - outputSmoothing[0]) * smoothing);
+        outputSmoothing[1] = flushTiny (outputSmoothing[1] + (sum.right - outputSmoothing[1]) * smoothing);
+        sum = { outputSmoothing[0], outputSmoothing[1] };
+    }
+
+    *left = sum.left * settings.outputGain * settings.outputFactor;
+    *right = sum.right * settings.outputGain * settings.outputFactor;
 }
 } // namespace vyksuite
