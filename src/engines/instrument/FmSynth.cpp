@@ -34,7 +34,7 @@ struct FmBatch
 
 /** The operator chain of every voice, one operator at a time, as many voices at once as the
     processor's vectors hold. */
-VYK_WIDE_VECTOR_CLONES void computeOperators (const FmBatch& b, float* op4, float* op3, float* op2, float* chain, double feedback, const float* p) noexcept
+VYK_ALWAYS_INLINE void computeOperatorsBody (const FmBatch& b, float* op4, float* op3, float* op2, float* chain, double feedback, const float* p) noexcept
 {
     const int count = b.count;
     for (int j = 0; j < count; ++j)
@@ -47,8 +47,21 @@ VYK_WIDE_VECTOR_CLONES void computeOperators (const FmBatch& b, float* op4, floa
         chain[j] = static_cast<float> (fastSin (twoPi * b.phase[0][j] + p[9] * b.modulation[j] * op2[j]));
 }
 
+VYK_WIDE_VECTORS void computeOperatorsWide (const FmBatch& b, float* op4, float* op3, float* op2, float* chain, double feedback, const float* p) noexcept
+{
+    computeOperatorsBody (b, op4, op3, op2, chain, feedback, p);
+}
+
+void computeOperators (const FmBatch& b, float* op4, float* op3, float* op2, float* chain, double feedback, const float* p) noexcept
+{
+    if (wideVectors())
+        computeOperatorsWide (b, op4, op3, op2, chain, feedback, p);
+    else
+        computeOperatorsBody (b, op4, op3, op2, chain, feedback, p);
+}
+
 /** The algorithm's cross-fade of the chain with the two parallel pairs, for every voice. */
-VYK_WIDE_VECTOR_CLONES void blendParallelPairs (const FmBatch& b, const float* op3, const float* chain, float* output, float algorithm, const float* p) noexcept
+VYK_ALWAYS_INLINE void blendParallelPairsBody (const FmBatch& b, const float* op3, const float* chain, float* output, float algorithm, const float* p) noexcept
 {
     for (int j = 0; j < b.count; ++j)
     {
@@ -56,6 +69,19 @@ VYK_WIDE_VECTOR_CLONES void blendParallelPairs (const FmBatch& b, const float* o
         const auto pair = static_cast<float> (fastSin (twoPi * b.phase[0][j] + p[9] * b.modulation[j] * plain2));
         output[j] = chain[j] + ((pair + op3[j]) / 2.0f - chain[j]) * algorithm;
     }
+}
+
+VYK_WIDE_VECTORS void blendParallelPairsWide (const FmBatch& b, const float* op3, const float* chain, float* output, float algorithm, const float* p) noexcept
+{
+    blendParallelPairsBody (b, op3, chain, output, algorithm, p);
+}
+
+void blendParallelPairs (const FmBatch& b, const float* op3, const float* chain, float* output, float algorithm, const float* p) noexcept
+{
+    if (wideVectors())
+        blendParallelPairsWide (b, op3, chain, output, algorithm, p);
+    else
+        blendParallelPairsBody (b, op3, chain, output, algorithm, p);
 }
 
 /** The four operators' phases after a sub-sample. */

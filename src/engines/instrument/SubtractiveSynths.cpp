@@ -2,6 +2,7 @@
 // vibrato and a key-tracked filter (55), and the monophonic lead and bass with a sub
 // oscillator, drive and glide (56).
 #include "VoiceFrame.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <bit>
@@ -36,7 +37,7 @@ struct SubtractiveBatch
 };
 
 /** Filter coefficients for the cutoffs p8 2^exponent of the stale voices, side by side. */
-void refreshFilters (SubtractiveBatch& b, double cutoff, double damping, double sampleRate) noexcept
+VYK_ALWAYS_INLINE void refreshFiltersBody (SubtractiveBatch& b, double cutoff, double damping, double sampleRate) noexcept
 {
     double g[SubtractiveBatch::size], scale[SubtractiveBatch::size];
     const double highest = 0.42 * sampleRate;
@@ -53,6 +54,54 @@ void refreshFilters (SubtractiveBatch& b, double cutoff, double damping, double 
         b.k[j] = damping;
         b.scale[j] = scale[s];
     }
+}
+
+VYK_WIDE_VECTORS void refreshFiltersWide (SubtractiveBatch& b, double cutoff, double damping, double sampleRate) noexcept
+{
+    refreshFiltersBody (b, cutoff, damping, sampleRate);
+}
+
+void refreshFilters (SubtractiveBatch& b, double cutoff, double damping, double sampleRate) noexcept
+{
+    if (wideVectors())
+        refreshFiltersWide (b, cutoff, damping, sampleRate);
+    else
+        refreshFiltersBody (b, cutoff, damping, sampleRate);
+}
+
+/** Both oscillators and the voice filter of every voice, as many voices at once as the
+    processor's vectors hold. */
+VYK_ALWAYS_INLINE void renderSubtractiveVoicesBody (SubtractiveBatch& batch, double width, float shape) noexcept
+{
+    for (int j = 0; j < batch.count; ++j)
+    {
+        const float o1 = sawPulseMix (batch.phase[0][j], batch.inverseIncrement[0][j], width, shape);
+        const float o2 = sawPulseMix (batch.phase[1][j], batch.inverseIncrement[1][j], width, shape);
+        batch.phase[0][j] = wrappedPhase (batch.phase[0][j] + batch.increment[0][j]);
+        batch.phase[1][j] = wrappedPhase (batch.phase[1][j] + batch.increment[1][j]);
+
+        // The voice filter, as voiceFilterLowPass computes it.
+        const double x = (o1 + o2) * 0.5f;
+        const double s1 = batch.state[0][j], s2 = batch.state[1][j];
+        const double band = (s1 + batch.g[j] * (x - s2)) * batch.scale[j];
+        const double low = s2 + batch.g[j] * band;
+        batch.state[0][j] = flushTiny (static_cast<float> (2.0 * band - s1));
+        batch.state[1][j] = flushTiny (static_cast<float> (2.0 * low - s2));
+        batch.output[j] = static_cast<float> (low) * batch.level[j] * batch.velocity[j];
+    }
+}
+
+VYK_WIDE_VECTORS void renderSubtractiveVoicesWide (SubtractiveBatch& batch, double width, float shape) noexcept
+{
+    renderSubtractiveVoicesBody (batch, width, shape);
+}
+
+void renderSubtractiveVoices (SubtractiveBatch& batch, double width, float shape) noexcept
+{
+    if (wideVectors())
+        renderSubtractiveVoicesWide (batch, width, shape);
+    else
+        renderSubtractiveVoicesBody (batch, width, shape);
 }
 } // namespace
 
@@ -112,24 +161,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
 
     refreshFilters (batch, p[8], settings.damping, sampleRate);
 
-    const double width = p[7];
-    const float shape = p[5];
-    for (int j = 0; j < batch.count; ++j)
-    {
-        const float o1 = sawPulseMix (batch.phase[0][j], batch.inverseIncrement[0][j], width, shape);
-        const float o2 = sawPulseMix (batch.phase[1][j], batch.inverseIncrement[1][j], width, shape);
-        batch.phase[0][j] = wrappedPhase (batch.phase[0][j] + batch.increment[0][j]);
-        batch.phase[1][j] = wrappedPhase (batch.phase[1][j] + batch.increment[1][j]);
-
-        // The voice filter, as voiceFilterLowPass computes it.
-        const double x = (o1 + o2) * 0.5f;
-        const double s1 = batch.state[0][j], s2 = batch.state[1][j];
-        const double band = (s1 + batch.g[j] * (x - s2)) * batch.scale[j];
-        const double low = s2 + batch.g[j] * band;
-        batch.state[0][j] = flushTiny (static_cast<float> (2.0 * band - s1));
-        batch.state[1][j] = flushTiny (static_cast<float> (2.0 * low - s2));
-        batch.output[j] = static_cast<float> (low) * batch.level[j] * batch.velocity[j];
-    }
+    renderSubtractiveVoices (batch, p[7], p[5]);
 
     const double secondsPerSample = 1.0 / sampleRate;
     StereoSum sum;

@@ -1,6 +1,7 @@
 // The block entry must give the per-frame entry's samples bit for bit, whatever the run
 // lengths: runs end at note events and parameter changes, as the processing cycle cuts them.
 #include "InstrumentScores.h"
+#include "engines/WideVectors.h"
 #include "engines/instrument/InstrumentEngine.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,47 @@ TEST (InstrumentBlock, RunsOfFramesGiveTheBitsOfOneFrameAtATime)
                     << " against " << actual[static_cast<std::size_t> (n)];
             }
             if (id != 63)
+            {
                 EXPECT_GT (loudest, 0.01f);  // the score sounds
+            }
         }
+    }
+}
+
+namespace
+{
+/** The product's score and automation, frame by frame, as interleaved stereo samples. */
+std::vector<float> renderScore (int id, double rate, double seconds)
+{
+    InstrumentEngine engine (id);
+    engine.prepare (rate);
+    const int frames = static_cast<int> (seconds * rate);
+    const auto score = vyktest::makeScore (id, rate, seconds, 5u);
+    vyktest::Automation automation (id, rate, 13u);
+    std::vector<float> out (2 * static_cast<std::size_t> (frames));
+    std::size_t event = 0;
+    for (int n = 0; n < frames; ++n)
+    {
+        for (; event < score.size() && score[event].frame <= n; ++event)
+            vyktest::play (engine, score[event]);
+        engine.process (&out[2 * static_cast<std::size_t> (n)], &out[2 * static_cast<std::size_t> (n) + 1], automation.at (n));
+    }
+    return out;
+}
+} // namespace
+
+TEST (InstrumentBlock, WideVectorsGiveTheBitsOfTheBaseline)
+{
+    if (! vyksuite::wideVectors())
+        GTEST_SKIP() << "this processor has no AVX2: only the baseline runs";
+
+    for (int id = 55; id <= 62; ++id)
+    {
+        SCOPED_TRACE (id);
+        const auto wide = renderScore (id, 48000.0, 3.0);
+        vyksuite::allowWideVectors (false);
+        const auto baseline = renderScore (id, 48000.0, 3.0);
+        vyksuite::allowWideVectors (true);
+        ASSERT_EQ (std::memcmp (wide.data(), baseline.data(), wide.size() * sizeof (float)), 0);
     }
 }
