@@ -5,9 +5,9 @@
 // once, as an always-inlined body, and compiled twice: for AVX2 (VYK_WIDE_VECTORS) and for
 // the baseline; the caller picks one with wideVectors(). AVX2 brings no fused multiply-add,
 // so both are the same IEEE operations lane by lane and give the same bits (a test compares
-// them).
+// them). Not on Windows: GCC there does not keep the stack aligned for spilled AVX registers.
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(_WIN32)
  #define VYK_WIDE_VECTORS __attribute__ ((target ("avx2")))
  #define VYK_HAS_WIDE_VECTORS 1
 #else
