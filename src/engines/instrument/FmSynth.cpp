@@ -202,7 +202,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
 
 void InstrumentEngine::renderFmSynthRun (float* left, float* right, int frames) noexcept
 {
-    constexpr int longestRun = 32;
+    constexpr int longestRun = fmRunLength;
     const float* p = parameters.data();
     const double ratios[4] = { p[5], p[6], p[7], p[8] };
     const double feedback = p[12];

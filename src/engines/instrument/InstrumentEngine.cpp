@@ -195,20 +195,46 @@ void InstrumentEngine::process (float* left, float* right, const float* values) 
 
 void InstrumentEngine::processBlock (float* left, float* right, int frames, const float* values) noexcept
 {
-    // The FM synthesiser has a kernel for runs of frames, which pays with a voice or two;
-    // with more, the frame by frame path already overlaps the voices' chains. The others go
-    // frame by frame.
-    if (! prepared || productId != 57 || descriptor.parameterCount == 0 || std::popcount (soundingMask) > 2)
+    if (! prepared || descriptor.parameterCount == 0)
     {
         for (int n = 0; n < frames; ++n)
             process (left + n, right + n, values);
         return;
     }
 
+    // The values hold still over the run: they are taken once, and the product's frame is
+    // picked once.
     takeParameters (values);
-    constexpr int longestRun = 32;
-    for (int start = 0; start < frames; start += longestRun)
-        renderFmSynthRun (left + start, right + start, std::min (longestRun, frames - start));
+    switch (productId)
+    {
+        case 55: renderRun<&InstrumentEngine::renderPolySynth> (left, right, frames); break;
+        case 56: renderRun<&InstrumentEngine::renderMonoSynth> (left, right, frames); break;
+        case 57:
+            // The FM synthesiser's kernel pays with a voice or two; with more, the frame by
+            // frame path already overlaps the voices' chains.
+            if (std::popcount (soundingMask) > 2)
+                renderRun<&InstrumentEngine::renderFmSynth> (left, right, frames);
+            else
+                for (int start = 0; start < frames; start += fmRunLength)
+                    renderFmSynthRun (left + start, right + start, std::min (fmRunLength, frames - start));
+            break;
+        case 58: renderRun<&InstrumentEngine::renderSpectralSynth> (left, right, frames); break;
+        case 59: renderRun<&InstrumentEngine::renderElectricPiano> (left, right, frames); break;
+        case 60: renderRun<&InstrumentEngine::renderTonewheelOrgan> (left, right, frames); break;
+        case 61: renderRun<&InstrumentEngine::renderDrumMachine> (left, right, frames); break;
+        case 62: renderRun<&InstrumentEngine::renderPitchDropBass> (left, right, frames); break;
+        default: break;
+    }
+}
+
+template <InstrumentEngine::StereoSum (InstrumentEngine::*render)() noexcept>
+void InstrumentEngine::renderRun (float* left, float* right, int frames) noexcept
+{
+    for (int n = 0; n < frames; ++n)
+    {
+        advanceLfo();
+        finishFrame ((this->*render)(), left + n, right + n);
+    }
 }
 
 } // namespace vyksuite

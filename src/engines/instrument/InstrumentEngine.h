@@ -132,7 +132,12 @@ private:
     StereoSum renderPolySynth() noexcept;
     StereoSum renderMonoSynth() noexcept;
     StereoSum renderFmSynth() noexcept;
+    static constexpr int fmRunLength = 32;
     void renderFmSynthRun (float* left, float* right, int frames) noexcept;
+
+    /** frames frames of one product with the values already taken. */
+    template <StereoSum (InstrumentEngine::*render)() noexcept>
+    void renderRun (float* left, float* right, int frames) noexcept;
     StereoSum renderSpectralSynth() noexcept;
     StereoSum renderElectricPiano() noexcept;
     StereoSum renderTonewheelOrgan() noexcept;
