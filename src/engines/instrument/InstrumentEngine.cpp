@@ -208,7 +208,10 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
     switch (productId)
     {
         case 55: renderRun<&InstrumentEngine::renderPolySynth> (left, right, frames); break;
-        case 56: renderRun<&InstrumentEngine::renderMonoSynth> (left, right, frames); break;
+        case 56:
+            for (int start = 0; start < frames; start += monoRunLength)
+                renderMonoSynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            break;
         case 57:
             // The FM synthesiser's kernel pays with a voice or two; with more, the frame by
             // frame path already overlaps the voices' chains.

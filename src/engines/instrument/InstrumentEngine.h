@@ -18,6 +18,7 @@ class InstrumentEngine
 {
 public:
     static constexpr int numVoices = 16;
+    static constexpr int monoRunLength = 64;  ///< the longest run the mono synthesiser renders at once
     static constexpr int numNotes = 128;
 
     explicit InstrumentEngine (ProductId id);
@@ -133,6 +134,7 @@ private:
     StereoSum renderMonoSynth() noexcept;
     StereoSum renderFmSynth() noexcept;
     static constexpr int fmRunLength = 32;
+    void renderMonoSynthRun (float* left, float* right, int frames) noexcept;
     void renderFmSynthRun (float* left, float* right, int frames) noexcept;
 
     /** frames frames of one product with the values already taken. */

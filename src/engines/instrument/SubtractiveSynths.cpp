@@ -103,6 +103,54 @@ void renderSubtractiveVoices (SubtractiveBatch& batch, double width, float shape
     else
         renderSubtractiveVoicesBody (batch, width, shape);
 }
+/** The mono synthesiser's frames of a run, side by side: what does not depend on the voice
+    filter's state. */
+struct MonoRun
+{
+    static constexpr int size = InstrumentEngine::monoRunLength;
+
+    int count = 0;
+    double phase[2][size], inverse[2][size];  ///< main and sub oscillator
+    double exponent[size];                    ///< filter cutoff exponents of the frames that need one
+    double g[size], scale[size];
+    float driven[size];
+};
+
+/** Oscillators, mix and drive of every frame. */
+VYK_ALWAYS_INLINE void monoOscillatorsBody (MonoRun& r, double width, float shape, float subLevel, float drive) noexcept
+{
+    for (int n = 0; n < r.count; ++n)
+    {
+        const float main = sawPulseMix (r.phase[0][n], r.inverse[0][n], width, shape);
+        const auto sub = static_cast<float> (blepPulse (r.phase[1][n], r.inverse[1][n], 0.5));
+        const float mix = (main + sub * subLevel) / (1.0f + subLevel);
+        r.driven[n] = static_cast<float> (fastTanh (mix * (1.0f + drive)));
+    }
+}
+
+/** Voice filter coefficients for the first count cutoff exponents. */
+VYK_ALWAYS_INLINE void monoFiltersBody (MonoRun& r, int count, double cutoff, double damping, double sampleRate) noexcept
+{
+    const double highest = 0.42 * sampleRate;
+    for (int k = 0; k < count; ++k)
+    {
+        // The exponent is the level (0..1) times the filter envelope (0..6 octaves): inside
+        // fastExp2's range, so its limits can go, which lets the loop become vector code.
+        const double c = std::clamp (cutoff * fastExp2InRange (r.exponent[k]), 10.0, highest);
+        r.g[k] = fastTan (pi * c / sampleRate);
+        r.scale[k] = 1.0 / (1.0 + r.g[k] * (r.g[k] + damping));
+    }
+}
+
+VYK_WIDE_VECTORS void monoOscillatorsWide (MonoRun& r, double width, float shape, float subLevel, float drive) noexcept
+{
+    monoOscillatorsBody (r, width, shape, subLevel, drive);
+}
+
+VYK_WIDE_VECTORS void monoFiltersWide (MonoRun& r, int count, double cutoff, double damping, double sampleRate) noexcept
+{
+    monoFiltersBody (r, count, cutoff, damping, sampleRate);
+}
 } // namespace
 
 InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
@@ -232,4 +280,103 @@ InstrumentEngine::StereoSum InstrumentEngine::renderMonoSynth() noexcept
 
     return { centrePanGain() * s, centrePanGain() * s };
 }
+void InstrumentEngine::renderMonoSynthRun (float* left, float* right, int frames) noexcept
+{
+    // Frame by frame, what the voice does: glide, envelope, increments and phases, and the
+    // cutoff exponents of the frames whose level moved. Then, side by side, the oscillators,
+    // the drive and the filter coefficients; last the filter itself, which carries its state
+    // from frame to frame. An envelope that ends clears the voice: its filter state and time
+    // are taken first.
+    auto& v = voices[0];
+    auto& cache = caches[0];
+    const float* p = parameters.data();
+    MonoRun r;
+    const float velocity = v.velocity;
+    float filter[2] = { v.filter[0], v.filter[1] };
+    double time = v.time;
+    float level[monoRunLength];
+    int refresh[monoRunLength];  // the frames whose coefficients are new, in order
+    int refreshCount = 0;
+
+    for (int n = 0; n < frames; ++n)
+        advanceLfo();
+
+    int sounding = 0;
+    if (v.note >= 0)
+    {
+        for (; sounding < frames; ++sounding)
+        {
+            glideTowardsNote (v);
+            const double f = voiceFrequency (0);
+            if (! advanceEnvelope (0))
+                break;
+            if (f != cache.incrementFrequency)
+            {
+                cache.incrementFrequency = f;
+                const double d = oscillatorIncrement (f, sampleRate);
+                const double dSub = oscillatorIncrement (f / 2.0, sampleRate);
+                cache.increments[0] = d;
+                cache.increments[1] = 1.0 / d;
+                cache.increments[2] = dSub;
+                cache.increments[3] = 1.0 / dSub;
+            }
+            const double* d = cache.increments;
+            r.phase[0][sounding] = v.phases[0];
+            r.inverse[0][sounding] = d[1];
+            advancePhase (v.phases[0], d[0]);
+            r.phase[1][sounding] = v.phases[1];
+            r.inverse[1][sounding] = d[3];
+            advancePhase (v.phases[1], d[2]);
+
+            level[sounding] = v.level;
+            if (v.level != cache.filterLevel || cache.filterVersion != settingsVersion)
+            {
+                cache.filterLevel = v.level;
+                cache.filterVersion = settingsVersion;
+                r.exponent[refreshCount] = 0.0 + static_cast<double> (v.level) * parameters[10];
+                refresh[refreshCount++] = sounding;
+            }
+        }
+    }
+    r.count = sounding;
+
+    if (wideVectors())
+    {
+        monoOscillatorsWide (r, p[6], p[5], p[7], p[12]);
+        monoFiltersWide (r, refreshCount, p[8], settings.damping, sampleRate);
+    }
+    else
+    {
+        monoOscillatorsBody (r, p[6], p[5], p[7], p[12]);
+        monoFiltersBody (r, refreshCount, p[8], settings.damping, sampleRate);
+    }
+
+    VoiceFilterCoefficients coefficients = cache.filter;  // until the first new set
+    const double secondsPerSample = 1.0 / sampleRate;
+    for (int n = 0, taken = 0; n < frames; ++n)
+    {
+        if (n >= sounding)
+        {
+            finishFrame ({}, left + n, right + n);
+            continue;
+        }
+        if (taken < refreshCount && refresh[taken] == n)
+        {
+            coefficients = { r.g[taken], settings.damping, r.scale[taken] };
+            ++taken;
+        }
+        float s = voiceFilterLowPass (filter, r.driven[n], coefficients);
+        s = s * level[n] * velocity;
+        time += secondsPerSample;
+        finishFrame ({ centrePanGain() * s, centrePanGain() * s }, left + n, right + n);
+    }
+    cache.filter = coefficients;
+    if (sounding == frames)
+    {
+        v.filter[0] = filter[0];
+        v.filter[1] = filter[1];
+        v.time = time;
+    }
+}
+
 } // namespace vyksuite
