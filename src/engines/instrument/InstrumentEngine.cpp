@@ -225,7 +225,10 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
         case 59: renderRun<&InstrumentEngine::renderElectricPiano> (left, right, frames); break;
         case 60: renderRun<&InstrumentEngine::renderTonewheelOrgan> (left, right, frames); break;
         case 61: renderRun<&InstrumentEngine::renderDrumMachine> (left, right, frames); break;
-        case 62: renderRun<&InstrumentEngine::renderPitchDropBass> (left, right, frames); break;
+        case 62:
+            for (int start = 0; start < frames; start += monoRunLength)
+                renderPitchDropBassRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            break;
         default: break;
     }
 }
