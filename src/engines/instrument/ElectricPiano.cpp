@@ -1,7 +1,10 @@
 // The electric piano (59): four decaying partials of a struck tine, slightly stretched by
 // the inharmonicity, the fundamental frequency-modulated by the second partial in
-// proportion to the velocity; a pickup drive and a tremolo.
+// proportion to the velocity; a pickup drive and a tremolo. Runs of frames without note
+// events go through a kernel that gives the same samples: each voice's envelope, decays and
+// phases frame by frame, then its partials over the whole run side by side.
 #include "VoiceFrame.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <bit>
@@ -32,6 +35,45 @@ struct PianoBatch
     float level[size];
     float output[size];
 };
+/** One voice's frames of a run: what the partials need, frame by frame. */
+struct PianoRun
+{
+    static constexpr int size = InstrumentEngine::monoRunLength;
+
+    int count = 0;
+    double phase[4][size];
+    float partialDecay[4][size];
+    double strikeDecay[size];
+    float level[size];
+    float tremolo[size];
+    float output[size];
+};
+
+VYK_ALWAYS_INLINE void pianoPartialsBody (PianoRun& r, const float* audible, float velocity, float tine, float tone, float drive, float driveGain) noexcept
+{
+    for (int n = 0; n < r.count; ++n)
+    {
+        const auto sin1 = static_cast<float> (fastSin (twoPi * r.phase[1][n]));
+        const auto sin2 = static_cast<float> (fastSin (twoPi * r.phase[2][n]));
+        const auto sin3 = static_cast<float> (fastSin (twoPi * r.phase[3][n]));
+        const auto fundamental = static_cast<float> (fastSin (twoPi * r.phase[0][n] + r.strikeDecay[n] * 2.0 * tine * velocity * sin1));
+
+        float sum = 0.0f;
+        sum += fundamental * r.partialDecay[0][n] * audible[0];
+        sum += sin1 * tine * tone / 2.0f * r.partialDecay[1][n] * audible[1];
+        sum += sin2 * tine * tone / 3.0f * r.partialDecay[2][n] * audible[2];
+        sum += sin3 * tine * tone / 4.0f * r.partialDecay[3][n] * audible[3];
+
+        const auto driven = static_cast<float> (fastTanh (drive * sum));
+        const float s = driven / driveGain * r.tremolo[n];
+        r.output[n] = s * r.level[n] * velocity;
+    }
+}
+
+VYK_WIDE_VECTORS void pianoPartialsWide (PianoRun& r, const float* audible, float velocity, float tine, float tone, float drive, float driveGain) noexcept
+{
+    pianoPartialsBody (r, audible, velocity, tine, tone, drive, driveGain);
+}
 } // namespace
 
 InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
@@ -140,5 +182,109 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
         sum.right += cache.panRight * batch.output[j];
     }
     return sum;
+}
+void InstrumentEngine::renderElectricPianoRun (float* left, float* right, int frames) noexcept
+{
+    constexpr int size = monoRunLength;
+    const float* p = parameters.data();
+    const double limit = 0.45 * sampleRate;
+    const double secondsPerSample = 1.0 / sampleRate;
+    const float drive = p[10] + 1.0f;
+    const float driveGain = 0.5f * p[10] + 1.0f;
+    const float tine = p[6], tone = p[5];
+
+    // The tremolo of every frame, the same for every voice.
+    PianoRun r;
+    double lfo[size];
+    for (int n = 0; n < frames; ++n)
+    {
+        advanceLfo();
+        lfo[n] = lfoPhase;
+    }
+    for (int n = 0; n < frames; ++n)
+    {
+        const auto wave = static_cast<float> (fastSin (twoPi * lfo[n]));
+        r.tremolo[n] = 1.0f - (0.5f * wave + 0.5f) * p[9];
+    }
+
+    StereoSum sums[size];
+    const bool wide = wideVectors();
+    for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
+    {
+        const int i = std::countr_zero (mask);
+        auto& v = voices[static_cast<std::size_t> (i)];
+        auto& cache = caches[static_cast<std::size_t> (i)];
+        auto& decays = cache.decays;
+
+        // Frame by frame: envelope, decays and phases, taken before an ending envelope
+        // clears the voice.
+        const float velocity = v.velocity;
+        const int note = v.note;
+        double phase[4] = { v.phases[0], v.phases[1], v.phases[2], v.phases[3] };
+        int sounding = 0;
+        for (; sounding < frames; ++sounding)
+        {
+            v.pitch = v.note;
+            const double f = voiceFrequency (i);
+            if (! advanceEnvelope (i))
+                break;
+            if (decays.version != settingsVersion)
+            {
+                for (int k = 0; k < 4; ++k)
+                    decays.restart (k, p[2] / (1.0 + 1.8 * k), v.time, sampleRate);
+                decays.restart (4, 1.0 / 6.0, v.time, sampleRate);
+                decays.version = settingsVersion;
+            }
+            if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
+            {
+                for (int k = 0; k < 4; ++k)
+                {
+                    const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
+                    cache.increments[k] = std::min (frequency, limit) / sampleRate;
+                    cache.audible[k] = frequency < limit ? 1.0f : 0.0f;
+                }
+                cache.incrementFrequency = f;
+                cache.incrementVersion = settingsVersion;
+            }
+            for (int k = 0; k < 4; ++k)
+            {
+                r.phase[k][sounding] = phase[k];
+                phase[k] = wrappedPhase (phase[k] + cache.increments[k]);
+                r.partialDecay[k][sounding] = static_cast<float> (decays.take (k));
+            }
+            r.strikeDecay[sounding] = decays.take (4);
+            r.level[sounding] = v.level;
+            v.time += secondsPerSample;
+        }
+        if (sounding == 0)
+            continue;
+
+        // The partials side by side.
+        r.count = sounding;
+        if (wide)
+            pianoPartialsWide (r, cache.audible, velocity, tine, tone, drive, driveGain);
+        else
+            pianoPartialsBody (r, cache.audible, velocity, tine, tone, drive, driveGain);
+
+        if (cache.panVersion == 0)
+        {
+            // Low notes lean left, high notes right.
+            const float pan = static_cast<float> (note - 60) * 0.25f / 60.0f;
+            cache.panLeft = std::sqrt ((1.0f - pan) / 2.0f);
+            cache.panRight = std::sqrt ((1.0f + pan) / 2.0f);
+            cache.panVersion = 1;
+        }
+        for (int n = 0; n < sounding; ++n)
+        {
+            sums[n].left += cache.panLeft * r.output[n];
+            sums[n].right += cache.panRight * r.output[n];
+        }
+        if (sounding == frames)
+            for (int k = 0; k < 4; ++k)
+                v.phases[k] = phase[k];
+    }
+
+    for (int n = 0; n < frames; ++n)
+        finishFrame (sums[n], left + n, right + n);
 }
 } // namespace vyksuite

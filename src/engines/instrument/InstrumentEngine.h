@@ -137,6 +137,7 @@ private:
     void renderMonoSynthRun (float* left, float* right, int frames) noexcept;
     void renderPitchDropBassRun (float* left, float* right, int frames) noexcept;
     void renderSpectralSynthRun (float* left, float* right, int frames) noexcept;
+    void renderElectricPianoRun (float* left, float* right, int frames) noexcept;
     void renderFmSynthRun (float* left, float* right, int frames) noexcept;
 
     /** frames frames of one product with the values already taken. */
