@@ -207,7 +207,15 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
     takeParameters (values);
     switch (productId)
     {
-        case 55: renderRun<&InstrumentEngine::renderPolySynth> (left, right, frames); break;
+        case 55:
+            // With many voices the frame by frame path runs their filters side by side, which
+            // pays more than the kernel's run-long steps.
+            if (std::popcount (soundingMask) > 4)
+                renderRun<&InstrumentEngine::renderPolySynth> (left, right, frames);
+            else
+                for (int start = 0; start < frames; start += monoRunLength)
+                    renderPolySynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            break;
         case 56:
             for (int start = 0; start < frames; start += monoRunLength)
                 renderMonoSynthRun (left + start, right + start, std::min (monoRunLength, frames - start));

@@ -135,6 +135,7 @@ private:
     StereoSum renderFmSynth() noexcept;
     static constexpr int fmRunLength = 32;
     void renderMonoSynthRun (float* left, float* right, int frames) noexcept;
+    void renderPolySynthRun (float* left, float* right, int frames) noexcept;
     void renderPitchDropBassRun (float* left, float* right, int frames) noexcept;
     void renderSpectralSynthRun (float* left, float* right, int frames) noexcept;
     void renderElectricPianoRun (float* left, float* right, int frames) noexcept;

@@ -151,6 +151,77 @@ VYK_WIDE_VECTORS void monoFiltersWide (MonoRun& r, int count, double cutoff, dou
 {
     monoFiltersBody (r, count, cutoff, damping, sampleRate);
 }
+/** One voice of the polyphonic synthesiser over a run: what its frames need, side by side. */
+struct PolyRun
+{
+    static constexpr int size = InstrumentEngine::monoRunLength;
+
+    int count = 0;
+    double increment[2][size], inverse[2][size];
+    double phase[2][size];
+    double input[size];                 ///< the two oscillators' mix, into the filter
+    double exponent[size];              ///< cutoff exponents of the frames that need new coefficients
+    double g[size], scale[size];
+};
+
+/** The frames' oscillator factors f vibrato / detune / sr and f vibrato detune / sr. */
+VYK_ALWAYS_INLINE void polyFactorsBody (const double* lfo, double* low, double* high, int count, float depth, double detune, double sampleRate) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const double vibrato = fastExp2InRange (fastSin (twoPi * lfo[n]) * depth / 12.0);
+        low[n] = vibrato / detune / sampleRate;
+        high[n] = vibrato * detune / sampleRate;
+    }
+}
+
+/** A voice's increments and their reciprocals (both from one division) for every frame. */
+VYK_ALWAYS_INLINE void polyIncrementsBody (PolyRun& r, const double* low, const double* high, double f) noexcept
+{
+    for (int n = 0; n < r.count; ++n)
+    {
+        const double a = clampedIncrement (f * low[n]), b = clampedIncrement (f * high[n]);
+        const double reciprocalOfProduct = 1.0 / (a * b);
+        r.increment[0][n] = a;
+        r.increment[1][n] = b;
+        r.inverse[0][n] = b * reciprocalOfProduct;
+        r.inverse[1][n] = a * reciprocalOfProduct;
+    }
+}
+
+/** A voice's oscillators for every frame, and the filter coefficients of the first
+    refreshes frames that need new ones. */
+VYK_ALWAYS_INLINE void polyOscillatorsBody (PolyRun& r, int refreshes, double width, float shape, double cutoff, double damping, double sampleRate) noexcept
+{
+    for (int n = 0; n < r.count; ++n)
+    {
+        const float o1 = sawPulseMix (r.phase[0][n], r.inverse[0][n], width, shape);
+        const float o2 = sawPulseMix (r.phase[1][n], r.inverse[1][n], width, shape);
+        r.input[n] = (o1 + o2) * 0.5f;
+    }
+    const double highest = 0.42 * sampleRate;
+    for (int k = 0; k < refreshes; ++k)
+    {
+        const double c = std::clamp (cutoff * fastExp2InRange (r.exponent[k]), 10.0, highest);
+        r.g[k] = fastTan (pi * c / sampleRate);
+        r.scale[k] = 1.0 / (1.0 + r.g[k] * (r.g[k] + damping));
+    }
+}
+
+VYK_WIDE_VECTORS void polyFactorsWide (const double* lfo, double* low, double* high, int count, float depth, double detune, double sampleRate) noexcept
+{
+    polyFactorsBody (lfo, low, high, count, depth, detune, sampleRate);
+}
+
+VYK_WIDE_VECTORS void polyIncrementsWide (PolyRun& r, const double* low, const double* high, double f) noexcept
+{
+    polyIncrementsBody (r, low, high, f);
+}
+
+VYK_WIDE_VECTORS void polyOscillatorsWide (PolyRun& r, int refreshes, double width, float shape, double cutoff, double damping, double sampleRate) noexcept
+{
+    polyOscillatorsBody (r, refreshes, width, shape, cutoff, damping, sampleRate);
+}
 } // namespace
 
 InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
@@ -379,4 +450,119 @@ void InstrumentEngine::renderMonoSynthRun (float* left, float* right, int frames
     }
 }
 
+void InstrumentEngine::renderPolySynthRun (float* left, float* right, int frames) noexcept
+{
+    constexpr int size = monoRunLength;
+    const float* p = parameters.data();
+    const double secondsPerSample = 1.0 / sampleRate;
+    const bool wide = wideVectors();
+
+    // The vibrato of every frame, the same for every voice.
+    double lfo[size], low[size], high[size];
+    for (int n = 0; n < frames; ++n)
+    {
+        advanceLfo();
+        lfo[n] = lfoPhase;
+    }
+    if (wide)
+        polyFactorsWide (lfo, low, high, frames, p[13], settings.detuneFactor, sampleRate);
+    else
+        polyFactorsBody (lfo, low, high, frames, p[13], settings.detuneFactor, sampleRate);
+
+    StereoSum sums[size];
+    PolyRun r;
+    for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
+    {
+        const int i = std::countr_zero (mask);
+        auto& v = voices[static_cast<std::size_t> (i)];
+        auto& cache = caches[static_cast<std::size_t> (i)];
+
+        // Frame by frame: the envelope, and the cutoff exponents of the frames whose level
+        // moved; what the frames need of the voice is taken before an ending envelope clears
+        // it.
+        const float velocity = v.velocity;
+        const int note = v.note;
+        double phase[2] = { v.phases[0], v.phases[1] };
+        float filter[2] = { v.filter[0], v.filter[1] };
+        double time = v.time;
+        float level[size];
+        int refresh[size];
+        int refreshes = 0;
+        double f = 0.0;
+        int sounding = 0;
+        for (; sounding < frames; ++sounding)
+        {
+            v.pitch = v.note;
+            f = voiceFrequency (i);
+            if (! advanceEnvelope (i))
+                break;
+            level[sounding] = v.level;
+            if (v.level != cache.filterLevel || cache.filterVersion != settingsVersion)
+            {
+                cache.filterLevel = v.level;
+                cache.filterVersion = settingsVersion;
+                r.exponent[refreshes] = (v.note - 60) * static_cast<double> (p[11]) / 12.0 + static_cast<double> (v.level) * p[10];
+                refresh[refreshes++] = sounding;
+            }
+        }
+        if (sounding == 0)
+            continue;
+
+        // Increments side by side, phases one after the other, oscillators and filter
+        // coefficients side by side, then the filter.
+        r.count = sounding;
+        if (wide)
+            polyIncrementsWide (r, low, high, f);
+        else
+            polyIncrementsBody (r, low, high, f);
+        for (int n = 0; n < sounding; ++n)
+        {
+            for (int o = 0; o < 2; ++o)
+            {
+                r.phase[o][n] = phase[o];
+                phase[o] = wrappedPhase (phase[o] + r.increment[o][n]);
+            }
+        }
+        if (wide)
+            polyOscillatorsWide (r, refreshes, p[7], p[5], p[8], settings.damping, sampleRate);
+        else
+            polyOscillatorsBody (r, refreshes, p[7], p[5], p[8], settings.damping, sampleRate);
+
+        if (cache.panVersion != settingsVersion)
+        {
+            // Notes spread across the stereo field in a pattern that repeats every 7 keys.
+            const float pan = (static_cast<float> (note % 7) / 3.0f - 1.0f) * p[14] * 0.7f;
+            cache.panLeft = std::sqrt ((1.0f - pan) / 2.0f);
+            cache.panRight = std::sqrt ((1.0f + pan) / 2.0f);
+            cache.panVersion = settingsVersion;
+        }
+
+        VoiceFilterCoefficients coefficients = cache.filter;  // until the first new set
+        for (int n = 0, taken = 0; n < sounding; ++n)
+        {
+            if (taken < refreshes && refresh[taken] == n)
+            {
+                coefficients = { r.g[taken], settings.damping, r.scale[taken] };
+                ++taken;
+            }
+            const float output = voiceFilterLowPass (filter, static_cast<float> (r.input[n]), coefficients) * level[n] * velocity;
+            time += secondsPerSample;
+            sums[n].left += cache.panLeft * output;
+            sums[n].right += cache.panRight * output;
+        }
+        cache.filter = coefficients;
+        if (sounding == frames)
+        {
+            for (int o = 0; o < 2; ++o)
+            {
+                v.phases[o] = phase[o];
+                v.filter[o] = filter[o];
+            }
+            v.time = time;
+        }
+    }
+
+    for (int n = 0; n < frames; ++n)
+        finishFrame (sums[n], left + n, right + n);
+}
 } // namespace vyksuite
