@@ -237,7 +237,10 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
             for (int start = 0; start < frames; start += monoRunLength)
                 renderElectricPianoRun (left + start, right + start, std::min (monoRunLength, frames - start));
             break;
-        case 60: renderRun<&InstrumentEngine::renderTonewheelOrgan> (left, right, frames); break;
+        case 60:
+            for (int start = 0; start < frames; start += monoRunLength)
+                renderTonewheelOrganRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            break;
         case 61: renderRun<&InstrumentEngine::renderDrumMachine> (left, right, frames); break;
         case 62:
             for (int start = 0; start < frames; start += monoRunLength)

@@ -139,6 +139,9 @@ private:
     void renderPitchDropBassRun (float* left, float* right, int frames) noexcept;
     void renderSpectralSynthRun (float* left, float* right, int frames) noexcept;
     void renderElectricPianoRun (float* left, float* right, int frames) noexcept;
+    void renderTonewheelOrganRun (float* left, float* right, int frames) noexcept;
+    void rotaryPan (const double* lfo, float* left, float* right, int count) const noexcept;
+    StereoSum organFrame (float panLeft, float panRight) noexcept;
     void renderFmSynthRun (float* left, float* right, int frames) noexcept;
 
     /** frames frames of one product with the values already taken. */

@@ -2,6 +2,7 @@
 // drawbars, a percussion wheel that fades and a little leakage from a neighbouring wheel;
 // the rotary speaker pans the whole organ with the slow oscillator.
 #include "VoiceFrame.h"
+#include "../WideVectors.h"
 
 #include <bit>
 #include <cmath>
@@ -39,15 +40,61 @@ void InstrumentEngine::refreshOrganWheels() noexcept
 
 InstrumentEngine::StereoSum InstrumentEngine::renderTonewheelOrgan() noexcept
 {
+    float panLeft, panRight;
+    rotaryPan (&lfoPhase, &panLeft, &panRight, 1);
+    return organFrame (panLeft, panRight);
+}
+
+void InstrumentEngine::renderTonewheelOrganRun (float* left, float* right, int frames) noexcept
+{
+    // The rotary pan of every frame side by side, then the frames.
+    double lfo[monoRunLength] {};
+    float panLeft[monoRunLength], panRight[monoRunLength];
+    for (int n = 0; n < frames; ++n)
+    {
+        advanceLfo();
+        lfo[n] = lfoPhase;
+    }
+    rotaryPan (lfo, panLeft, panRight, frames);
+    for (int n = 0; n < frames; ++n)
+        finishFrame (organFrame (panLeft[n], panRight[n]), left + n, right + n);
+}
+
+namespace
+{
+VYK_ALWAYS_INLINE void rotaryPanBody (const double* lfo, float* left, float* right, int count, float depth) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const float pan = depth * 0.7f * static_cast<float> (fastSin (twoPi * lfo[n]));
+        left[n] = std::sqrt ((1.0f - pan) / 2.0f);
+        right[n] = std::sqrt ((1.0f + pan) / 2.0f);
+    }
+}
+
+VYK_WIDE_VECTORS void rotaryPanWide (const double* lfo, float* left, float* right, int count, float depth) noexcept
+{
+    rotaryPanBody (lfo, left, right, count, depth);
+}
+} // namespace
+
+void InstrumentEngine::rotaryPan (const double* lfo, float* left, float* right, int count) const noexcept
+{
+    // The rotary speaker pans the whole organ with the slow oscillator.
+    if (wideVectors())
+        rotaryPanWide (lfo, left, right, count, parameters[19]);
+    else
+        rotaryPanBody (lfo, left, right, count, parameters[19]);
+}
+
+InstrumentEngine::StereoSum InstrumentEngine::organFrame (float panLeft, float panRight) noexcept
+{
     if (organWheelsDirty)
         refreshOrganWheels();
     wheels.beginFrame (bendSemitones);
 
     const float* p = parameters.data();
     const float* gains = settings.drawbarGains;
-    const float pan = p[19] * 0.7f * static_cast<float> (fastSin (twoPi * lfoPhase));
-    const float panLeft = std::sqrt ((1.0f - pan) / 2.0f);
-    const float panRight = std::sqrt ((1.0f + pan) / 2.0f);
     const double secondsPerSample = 1.0 / sampleRate;
 
     StereoSum sum;
