@@ -40,6 +40,29 @@ inline T powerOfTwo (T shifted) noexcept
     return std::bit_cast<T> (exponent);
 }
 
+/** s with its sign flipped when the integer held in a value shifted by roundingShifter is
+    odd (the lowest mantissa bit of the shifted value). */
+template <typename T>
+inline T signFlippedByParity (T s, T shifted) noexcept
+{
+    const auto parity = std::bit_cast<BitsOf<T>> (shifted);
+    return std::bit_cast<T> (std::bit_cast<BitsOf<T>> (s) ^ (parity << 63));
+}
+
+/** The scalar form of the above with the integer step done in the vector register the
+    double lives in: the same bits, without moving the value to an integer register and back
+    in the middle of a chain of arithmetic. (Loops that should become vector code use the
+    plain form, which the compiler can vectorise.) */
+inline double signFlippedByParityInRegister (double s, double shifted) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d sign = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (_mm_set_sd (shifted)), 63));
+    return _mm_cvtsd_f64 (_mm_xor_pd (_mm_set_sd (s), sign));
+#else
+    return signFlippedByParity (s, shifted);
+#endif
+}
+
 /** e^r for |r| <= 0.35: Taylor polynomial to r^11 (error below 7e-15 relative), Estrin's
     scheme for a short dependency chain. */
 template <typename T>
@@ -145,7 +168,7 @@ inline double fastExp2 (double x) noexcept
 
 /** sin x for |x| up to a few thousand, within 1.3e-11 (plus about 1e-16 per multiple of pi
     in |x|). */
-template <typename T>
+template <typename T, bool inRegister = false>
 inline T fastSinOf (T x) noexcept
 {
     constexpr double inversePi = 0.31830988618379067154;
@@ -158,11 +181,17 @@ inline T fastSinOf (T x) noexcept
     const T s = detail::sinOfReduced (r);
     // sin (r + k pi) = (-1)^k sin r: the lowest mantissa bit of the shifted value is the
     // parity of k, and flips the sign bit.
-    const auto parity = std::bit_cast<detail::BitsOf<T>> (shifted);
-    return std::bit_cast<T> (std::bit_cast<detail::BitsOf<T>> (s) ^ (parity << 63));
+    if constexpr (inRegister)
+        return detail::signFlippedByParityInRegister (s, shifted);
+    else
+        return detail::signFlippedByParity (s, shifted);
 }
 inline double fastSin (double x) noexcept { return fastSinOf (x); }
 inline Double2 fastSin (Double2 x) noexcept { return fastSinOf (x); }
+
+/** fastSin, bit for bit, for a chain of sines each waiting for the last (a few cycles
+    shorter per link); loops meant to become vector code use fastSin. */
+inline double fastSinInChain (double x) noexcept { return fastSinOf<double, true> (x); }
 
 /** cos x = sin (x + pi / 2), for |x| up to a few thousand, within 1.3e-11 plus the rounding
     of the sum. */

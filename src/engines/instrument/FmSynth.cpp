@@ -2,9 +2,8 @@
 // 2, 2 modulates 1; the algorithm control cross-fades this chain with two parallel pairs.
 // It runs two sub-samples per frame and averages them. Runs of frames without note events
 // go through a kernel that gives the same samples with less work around them: the
-// envelopes of the whole run first, then frame by frame the fourth operator with its
-// feedback, one sub-sample after the other, and the other three for both sub-samples at
-// once, in the two lanes of a vector.
+// voice's steps and the fourth operator with its feedback, one sub-sample after the other,
+// beside the other three operators of the frame before, both sub-samples at once.
 #include "VoiceFrame.h"
 #include "../WideVectors.h"
 
@@ -83,6 +82,18 @@ void blendParallelPairs (const FmBatch& b, const float* op3, const float* chain,
     else
         blendParallelPairsBody (b, op3, chain, output, algorithm, p);
 }
+
+/** One voice's sub-samples of a run: the operators' phases, the modulation depths of their
+    frames, the fourth operator, and the output. */
+struct FmRun
+{
+    static constexpr int size = 2 * InstrumentEngine::fmRunLength;
+
+    double phase[4][size];
+    double depth[3][size];  ///< the first three operators' index times the frame's modulation
+    float op4[size];
+    float output[size];
+};
 
 /** The four operators' phases after a sub-sample. */
 inline void advanceOperators (FmBatch& b, int j) noexcept
@@ -202,47 +213,37 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
 
 void InstrumentEngine::renderFmSynthRun (float* left, float* right, int frames) noexcept
 {
-    constexpr int longestRun = fmRunLength;
     const float* p = parameters.data();
     const double ratios[4] = { p[5], p[6], p[7], p[8] };
     const double feedback = p[12];
     const float algorithm = p[13];
     const double secondsPerSample = 1.0 / sampleRate;
-
     for (int n = 0; n < frames; ++n)
         advanceLfo();
 
-    // Each sounding voice's envelope and modulation index over the run, until it ends; what
-    // the frames need of the voice is taken first, since an ending envelope clears it.
-    struct RunVoice
-    {
-        int index, sounding;
-        float velocity, feedback;
-        double phase[4], increment[4];
-        float level[longestRun];
-        double modulation[longestRun];
-    };
-    RunVoice run[numVoices + 1] {};
-    int count = 0;
+    StereoSum sums[fmRunLength];
+    FmRun r;
     for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
     {
         const int i = std::countr_zero (mask);
         auto& v = voices[static_cast<std::size_t> (i)];
         auto& cache = caches[static_cast<std::size_t> (i)];
-        auto& r = run[count];
-        r.index = i;
-        r.velocity = v.velocity;
-        r.feedback = v.feedback;
-        for (int k = 0; k < 4; ++k)
-            r.phase[k] = v.phases[k];
 
-        int sounding = 0;
-        for (; sounding < frames; ++sounding)
-        {
+        // What the frames need of the voice, taken before its envelope may end it (which
+        // clears it).
+        const float velocity = v.velocity;
+        float previous = v.feedback;
+        double phase[4] = { v.phases[0], v.phases[1], v.phases[2], v.phases[3] };
+        float level[fmRunLength];
+
+        // One frame of the voice: envelope, modulation index, the operators' phases, and the
+        // fourth operator, whose feedback ties each sub-sample to the one before. False when
+        // the envelope has ended.
+        auto stepVoice = [&] (int n) {
             v.pitch = v.note;
             const double f = voiceFrequency (i);
             if (! advanceEnvelope (i))
-                break;
+                return false;
             if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
             {
                 for (int k = 0; k < 4; ++k)
@@ -256,108 +257,75 @@ void InstrumentEngine::renderFmSynthRun (float* left, float* right, int frames) 
                 decays.restart (0, p[14], v.time, sampleRate);
                 decays.version = settingsVersion;
             }
-            r.level[sounding] = v.level;
-            r.modulation[sounding] = p[15] + (1.0 - p[15]) * decays.take (0);
-        }
-        r.sounding = sounding;
-        for (int n = sounding; n < frames; ++n)
-        {
-            r.level[n] = 0.0f;
-            r.modulation[n] = 0.0;
-        }
-        for (int k = 0; k < 4; ++k)
-            r.increment[k] = cache.increments[k];
-        if (sounding > 0)
-            ++count;
-    }
+            level[n] = v.level;
+            const double m = p[15] + (1.0 - p[15]) * decays.take (0);
+            for (int k = 0; k < 3; ++k)
+                r.depth[k][2 * n] = r.depth[k][2 * n + 1] = p[9 + k] * m;
 
-    // Frame by frame, one operator at a time for every voice: the voices' chains are
-    // independent, so the processor overlaps them. A voice that ended in the run is computed
-    // on (at level 0) but not heard, and its state is dropped.
-    Double2 phase[4][numVoices + 1] {}, op4[numVoices + 1], op3[numVoices], op2[numVoices], out[numVoices];
-    for (int n = 0; n < frames; ++n)
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            auto& r = run[j];
-            for (int k = 0; k < 4; ++k)
+            for (int t = 2 * n; t < 2 * n + 2; ++t)
             {
-                // Both lanes made in registers and stored at once, so that the vector reads
-                // below get them straight from the store.
-                const double firstPhase = r.phase[k];
-                const double secondPhase = wrappedPhase (firstPhase + r.increment[k]);
-                r.phase[k] = wrappedPhase (secondPhase + r.increment[k]);
-                phase[k][j] = Double2 { firstPhase, secondPhase };
+                for (int k = 0; k < 4; ++k)
+                {
+                    r.phase[k][t] = phase[k];
+                    phase[k] = wrappedPhase (phase[k] + cache.increments[k]);
+                }
+                r.op4[t] = static_cast<float> (fastSinInChain (twoPi * r.phase[3][t] + feedback * previous));
+                previous = r.op4[t];
             }
-        }
+            return true;
+        };
 
-        // The fourth operator, whose feedback ties the second sub-sample to the first.
-        // Two voices at a time in the lanes (a lone last voice shares its vector with an
-        // unused slot).
-        for (int j = 0; j < count; j += 2)
-        {
-            const Double2 firstPhases { phase[3][j][0], phase[3][j + 1][0] };
-            const Double2 firstFeedback { run[j].feedback, run[j + 1].feedback };
-            const Double2 first = throughFloat (fastSin (twoPi * firstPhases + feedback * firstFeedback));
-            const Double2 secondPhases { phase[3][j][1], phase[3][j + 1][1] };
-            const Double2 second = throughFloat (fastSin (twoPi * secondPhases + feedback * first));
-            op4[j] = Double2 { first[0], second[0] };
-            op4[j + 1] = Double2 { first[1], second[1] };
-            run[j].feedback = static_cast<float> (second[0]);
-            run[j + 1].feedback = static_cast<float> (second[1]);
-        }
-
-        // The rest of the chain for both sub-samples, each operator's output rounded to
-        // float as in the frame-by-frame path.
-        for (int j = 0; j < count; ++j)
-            op3[j] = throughFloat (fastSin (twoPi * phase[2][j] + both (p[11] * run[j].modulation[n]) * op4[j]));
-        for (int j = 0; j < count; ++j)
-            op2[j] = throughFloat (fastSin (twoPi * phase[1][j] + both (p[10] * run[j].modulation[n]) * op3[j]));
-        for (int j = 0; j < count; ++j)
-            out[j] = throughFloat (fastSin (twoPi * phase[0][j] + both (p[9] * run[j].modulation[n]) * op2[j]));
-        if (algorithm != 0.0f)
-        {
-            // The lanes hold floats: the conversions below are exact.
-            for (int j = 0; j < count; ++j)
+        // The rest of the chain for both sub-samples of a frame, in the two lanes.
+        auto lanes = [] (const auto* values, int n) { return Double2 { static_cast<double> (values[2 * n]), static_cast<double> (values[2 * n + 1]) }; };
+        auto restOfChain = [&] (int n) {
+            const Double2 op3 = throughFloat (fastSin (twoPi * lanes (r.phase[2], n) + lanes (r.depth[2], n) * lanes (r.op4, n)));
+            const Double2 op2 = throughFloat (fastSin (twoPi * lanes (r.phase[1], n) + lanes (r.depth[1], n) * op3));
+            const Double2 chain = throughFloat (fastSin (twoPi * lanes (r.phase[0], n) + lanes (r.depth[0], n) * op2));
+            // The lanes hold floats: these conversions are exact.
+            for (int k = 0; k < 2; ++k)
+                r.output[2 * n + k] = static_cast<float> (chain[k]);
+            if (algorithm != 0.0f)
             {
-                const Double2 plain2 = throughFloat (fastSin (twoPi * phase[1][j]));
-                const Double2 pair = throughFloat (fastSin (twoPi * phase[0][j] + both (p[9] * run[j].modulation[n]) * plain2));
-                float blend[2];
+                const Double2 plain2 = throughFloat (fastSin (twoPi * lanes (r.phase[1], n)));
+                const Double2 pair = throughFloat (fastSin (twoPi * lanes (r.phase[0], n) + lanes (r.depth[0], n) * plain2));
                 for (int k = 0; k < 2; ++k)
                 {
-                    const auto chain = static_cast<float> (out[j][k]);
-                    blend[k] = chain + ((static_cast<float> (pair[k]) + static_cast<float> (op3[j][k])) / 2.0f - chain) * algorithm;
+                    const float c = r.output[2 * n + k];
+                    r.output[2 * n + k] = c + ((static_cast<float> (pair[k]) + static_cast<float> (op3[k])) / 2.0f - c) * algorithm;
                 }
-                out[j] = Double2 { blend[0], blend[1] };
             }
-        }
+        };
 
-        StereoSum sum;
-        for (int j = 0; j < count; ++j)
-        {
-            const auto& r = run[j];
-            if (n >= r.sounding)
-                continue;
-            float s = (static_cast<float> (out[j][0]) + static_cast<float> (out[j][1])) / 2.0f;
-            s = s * r.level[n] * r.velocity;
-            sum.left += centrePanGain() * s;
-            sum.right += centrePanGain() * s;
-        }
-        finishFrame (sum, left + n, right + n);
-    }
-
-    // The voices still sounding keep their phases, feedback and time.
-    for (int j = 0; j < count; ++j)
-    {
-        const auto& r = run[j];
-        if (r.sounding < frames)
+        // Each frame's voice steps beside the rest of the chain of the frame before, which no
+        // longer waits on them: the processor overlaps the two.
+        int sounding = stepVoice (0) ? 1 : 0;
+        if (sounding == 0)
             continue;
-        auto& v = voices[static_cast<std::size_t> (r.index)];
-        for (int k = 0; k < 4; ++k)
-            v.phases[k] = r.phase[k];
-        v.feedback = r.feedback;
-        for (int n = 0; n < frames; ++n)
-            v.time += secondsPerSample;
+        for (int n = 0; n < sounding; ++n)
+        {
+            if (sounding == n + 1 && n + 1 < frames && stepVoice (n + 1))
+                ++sounding;
+            restOfChain (n);
+        }
+
+        for (int n = 0; n < sounding; ++n)
+        {
+            float s = (r.output[2 * n] + r.output[2 * n + 1]) / 2.0f;
+            s = s * level[n] * velocity;
+            sums[n].left += centrePanGain() * s;
+            sums[n].right += centrePanGain() * s;
+        }
+        if (sounding == frames)
+        {
+            for (int k = 0; k < 4; ++k)
+                v.phases[k] = phase[k];
+            v.feedback = previous;
+            for (int n = 0; n < frames; ++n)
+                v.time += secondsPerSample;
+        }
     }
+
+    for (int n = 0; n < frames; ++n)
+        finishFrame (sums[n], left + n, right + n);
 }
 } // namespace vyksuite

@@ -18,7 +18,8 @@ class InstrumentEngine
 {
 public:
     static constexpr int numVoices = 16;
-    static constexpr int monoRunLength = 64;  ///< the longest run the mono synthesiser renders at once
+    static constexpr int monoRunLength = 64;  ///< the longest run most instruments render at once
+    static constexpr int fmRunLength = 32;    ///< the FM synthesiser's, of two sub-samples a frame
     static constexpr int numNotes = 128;
 
     explicit InstrumentEngine (ProductId id);
@@ -133,7 +134,6 @@ private:
     StereoSum renderPolySynth() noexcept;
     StereoSum renderMonoSynth() noexcept;
     StereoSum renderFmSynth() noexcept;
-    static constexpr int fmRunLength = 32;
     void renderMonoSynthRun (float* left, float* right, int frames) noexcept;
     void renderPolySynthRun (float* left, float* right, int frames) noexcept;
     void renderPitchDropBassRun (float* left, float* right, int frames) noexcept;
