@@ -230,8 +230,13 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
                     renderFmSynthRun (left + start, right + start, std::min (fmRunLength, frames - start));
             break;
         case 58:
-            for (int start = 0; start < frames; start += monoRunLength)
-                renderSpectralSynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            // As for the polyphonic synthesiser: with many voices their filters run side by
+            // side frame by frame.
+            if (std::popcount (soundingMask) > 4)
+                renderRun<&InstrumentEngine::renderSpectralSynth> (left, right, frames);
+            else
+                for (int start = 0; start < frames; start += monoRunLength)
+                    renderSpectralSynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
             break;
         case 59:
             for (int start = 0; start < frames; start += monoRunLength)
