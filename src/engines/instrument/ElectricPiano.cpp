@@ -76,10 +76,40 @@ VYK_WIDE_VECTORS void pianoPartialsWide (PianoRun& r, const float* audible, floa
 }
 } // namespace
 
+void InstrumentEngine::refreshPianoVoice (int index, double f) noexcept
+{
+    const float* p = parameters.data();
+    auto& v = voices[static_cast<std::size_t> (index)];
+    auto& cache = caches[static_cast<std::size_t> (index)];
+
+    // Higher partials die away faster; the velocity FM fades within a fraction of a second.
+    auto& decays = cache.decays;
+    if (decays.version != settingsVersion)
+    {
+        for (int k = 0; k < 4; ++k)
+            decays.restart (k, p[2] / (1.0 + 1.8 * k), v.time, sampleRate);
+        decays.restart (4, 1.0 / 6.0, v.time, sampleRate);
+        decays.version = settingsVersion;
+    }
+
+    if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
+    {
+        const double limit = 0.45 * sampleRate;
+        for (int k = 0; k < 4; ++k)
+        {
+            // A partial that would alias is silent, though its phase still turns.
+            const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
+            cache.increments[k] = std::min (frequency, limit) / sampleRate;
+            cache.audible[k] = frequency < limit ? 1.0f : 0.0f;
+        }
+        cache.incrementFrequency = f;
+        cache.incrementVersion = settingsVersion;
+    }
+}
+
 InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
 {
     const float* p = parameters.data();
-    const double limit = 0.45 * sampleRate;
     PianoBatch batch;
 
     for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
@@ -92,29 +122,9 @@ InstrumentEngine::StereoSum InstrumentEngine::renderElectricPiano() noexcept
         if (! advanceEnvelope (i))
             continue;
 
-        // Higher partials die away faster; the velocity FM fades within a fraction of a second.
-        auto& decays = caches[static_cast<std::size_t> (i)].decays;
-        if (decays.version != settingsVersion)
-        {
-            for (int k = 0; k < 4; ++k)
-                decays.restart (k, p[2] / (1.0 + 1.8 * k), v.time, sampleRate);
-            decays.restart (4, 1.0 / 6.0, v.time, sampleRate);
-            decays.version = settingsVersion;
-        }
-
+        refreshPianoVoice (i, f);
         auto& cache = caches[static_cast<std::size_t> (i)];
-        if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
-        {
-            for (int k = 0; k < 4; ++k)
-            {
-                // A partial that would alias is silent, though its phase still turns.
-                const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
-                cache.increments[k] = std::min (frequency, limit) / sampleRate;
-                cache.audible[k] = frequency < limit ? 1.0f : 0.0f;
-            }
-            cache.incrementFrequency = f;
-            cache.incrementVersion = settingsVersion;
-        }
+        auto& decays = cache.decays;
 
         const int j = batch.count++;
         batch.voice[j] = i;
@@ -187,7 +197,6 @@ void InstrumentEngine::renderElectricPianoRun (float* left, float* right, int fr
 {
     constexpr int size = monoRunLength;
     const float* p = parameters.data();
-    const double limit = 0.45 * sampleRate;
     const double secondsPerSample = 1.0 / sampleRate;
     const float drive = p[10] + 1.0f;
     const float driveGain = 0.5f * p[10] + 1.0f;
@@ -228,24 +237,7 @@ void InstrumentEngine::renderElectricPianoRun (float* left, float* right, int fr
             const double f = voiceFrequency (i);
             if (! advanceEnvelope (i))
                 break;
-            if (decays.version != settingsVersion)
-            {
-                for (int k = 0; k < 4; ++k)
-                    decays.restart (k, p[2] / (1.0 + 1.8 * k), v.time, sampleRate);
-                decays.restart (4, 1.0 / 6.0, v.time, sampleRate);
-                decays.version = settingsVersion;
-            }
-            if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
-            {
-                for (int k = 0; k < 4; ++k)
-                {
-                    const double frequency = (1.0 + k * k * static_cast<double> (p[7])) * tineRatios[k] * f;
-                    cache.increments[k] = std::min (frequency, limit) / sampleRate;
-                    cache.audible[k] = frequency < limit ? 1.0f : 0.0f;
-                }
-                cache.incrementFrequency = f;
-                cache.incrementVersion = settingsVersion;
-            }
+            refreshPianoVoice (i, f);
             for (int k = 0; k < 4; ++k)
             {
                 r.phase[k][sounding] = phase[k];

@@ -105,10 +105,29 @@ inline void advanceOperators (FmBatch& b, int j) noexcept
 }
 } // namespace
 
+void InstrumentEngine::refreshFmVoice (int index, double f) noexcept
+{
+    const float* p = parameters.data();
+    auto& cache = caches[static_cast<std::size_t> (index)];
+    if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
+    {
+        const double ratios[4] = { p[5], p[6], p[7], p[8] };
+        for (int k = 0; k < 4; ++k)
+            cache.increments[k] = std::min (ratios[k] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
+        cache.incrementFrequency = f;
+        cache.incrementVersion = settingsVersion;
+    }
+    auto& decays = cache.decays;
+    if (decays.version != settingsVersion)
+    {
+        decays.restart (0, p[14], voices[static_cast<std::size_t> (index)].time, sampleRate);
+        decays.version = settingsVersion;
+    }
+}
+
 InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
 {
     const float* p = parameters.data();
-    const double ratios[4] = { p[5], p[6], p[7], p[8] };
     FmBatch batch;
 
     for (auto mask = soundingMask; mask != 0; mask &= mask - 1)
@@ -121,14 +140,8 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
         if (! advanceEnvelope (i))
             continue;
 
+        refreshFmVoice (i, f);
         auto& cache = caches[static_cast<std::size_t> (i)];
-        if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
-        {
-            for (int k = 0; k < 4; ++k)
-                cache.increments[k] = std::min (ratios[k] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
-            cache.incrementFrequency = f;
-            cache.incrementVersion = settingsVersion;
-        }
 
         const int j = batch.count++;
         batch.voice[j] = i;
@@ -138,11 +151,6 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
             batch.increment[k][j] = cache.increments[k];
         }
         auto& decays = cache.decays;
-        if (decays.version != settingsVersion)
-        {
-            decays.restart (0, p[14], v.time, sampleRate);
-            decays.version = settingsVersion;
-        }
         // The modulation indices fall from their full value towards the sustain share.
         batch.modulation[j] = p[15] + (1.0 - p[15]) * decays.take (0);
         batch.feedback[j] = v.feedback;
@@ -214,7 +222,6 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
 void InstrumentEngine::renderFmSynthRun (float* left, float* right, int frames) noexcept
 {
     const float* p = parameters.data();
-    const double ratios[4] = { p[5], p[6], p[7], p[8] };
     const double feedback = p[12];
     const float algorithm = p[13];
     const double secondsPerSample = 1.0 / sampleRate;
@@ -244,19 +251,8 @@ void InstrumentEngine::renderFmSynthRun (float* left, float* right, int frames) 
             const double f = voiceFrequency (i);
             if (! advanceEnvelope (i))
                 return false;
-            if (f != cache.incrementFrequency || cache.incrementVersion != settingsVersion)
-            {
-                for (int k = 0; k < 4; ++k)
-                    cache.increments[k] = std::min (ratios[k] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
-                cache.incrementFrequency = f;
-                cache.incrementVersion = settingsVersion;
-            }
+            refreshFmVoice (i, f);
             auto& decays = cache.decays;
-            if (decays.version != settingsVersion)
-            {
-                decays.restart (0, p[14], v.time, sampleRate);
-                decays.version = settingsVersion;
-            }
             level[n] = v.level;
             const double m = p[15] + (1.0 - p[15]) * decays.take (0);
             for (int k = 0; k < 3; ++k)

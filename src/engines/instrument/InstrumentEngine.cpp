@@ -213,12 +213,10 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
             if (std::popcount (soundingMask) > 4)
                 renderRun<&InstrumentEngine::renderPolySynth> (left, right, frames);
             else
-                for (int start = 0; start < frames; start += monoRunLength)
-                    renderPolySynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
+                inRuns<&InstrumentEngine::renderPolySynthRun, monoRunLength> (left, right, frames);
             break;
         case 56:
-            for (int start = 0; start < frames; start += monoRunLength)
-                renderMonoSynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            inRuns<&InstrumentEngine::renderMonoSynthRun, monoRunLength> (left, right, frames);
             break;
         case 57:
             // The FM synthesiser's kernel pays with a voice or two; with more, the frame by
@@ -226,8 +224,7 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
             if (std::popcount (soundingMask) > 2)
                 renderRun<&InstrumentEngine::renderFmSynth> (left, right, frames);
             else
-                for (int start = 0; start < frames; start += fmRunLength)
-                    renderFmSynthRun (left + start, right + start, std::min (fmRunLength, frames - start));
+                inRuns<&InstrumentEngine::renderFmSynthRun, fmRunLength> (left, right, frames);
             break;
         case 58:
             // As for the polyphonic synthesiser: with many voices their filters run side by
@@ -235,21 +232,17 @@ void InstrumentEngine::processBlock (float* left, float* right, int frames, cons
             if (std::popcount (soundingMask) > 4)
                 renderRun<&InstrumentEngine::renderSpectralSynth> (left, right, frames);
             else
-                for (int start = 0; start < frames; start += monoRunLength)
-                    renderSpectralSynthRun (left + start, right + start, std::min (monoRunLength, frames - start));
+                inRuns<&InstrumentEngine::renderSpectralSynthRun, monoRunLength> (left, right, frames);
             break;
         case 59:
-            for (int start = 0; start < frames; start += monoRunLength)
-                renderElectricPianoRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            inRuns<&InstrumentEngine::renderElectricPianoRun, monoRunLength> (left, right, frames);
             break;
         case 60:
-            for (int start = 0; start < frames; start += monoRunLength)
-                renderTonewheelOrganRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            inRuns<&InstrumentEngine::renderTonewheelOrganRun, monoRunLength> (left, right, frames);
             break;
         case 61: renderRun<&InstrumentEngine::renderDrumMachine> (left, right, frames); break;
         case 62:
-            for (int start = 0; start < frames; start += monoRunLength)
-                renderPitchDropBassRun (left + start, right + start, std::min (monoRunLength, frames - start));
+            inRuns<&InstrumentEngine::renderPitchDropBassRun, monoRunLength> (left, right, frames);
             break;
         default: break;
     }

@@ -157,6 +157,21 @@ private:
     void finishFrame (StereoSum sum, float* left, float* right) noexcept;
     void advanceLfo() noexcept;
 
+    /** What a voice's frames need that changes only with its frequency or the settings,
+        brought up to date: per product. */
+    void refreshMonoIncrements (double frequency) noexcept;
+    void refreshFmVoice (int index, double frequency) noexcept;
+    void refreshMipLevels (int index, double frequency) noexcept;
+    void refreshPianoVoice (int index, double frequency) noexcept;
+
+    /** A product's run kernel over frames frames, in runs of at most length. */
+    template <void (InstrumentEngine::*kernel) (float*, float*, int) noexcept, int length>
+    void inRuns (float* left, float* right, int frames) noexcept
+    {
+        for (int start = 0; start < frames; start += length)
+            (this->*kernel) (left + start, right + start, frames - start < length ? frames - start : length);
+    }
+
     void startDrumDecays (int index) noexcept;
     float spectralFrameValue (int family, int frame, const VoiceCache& mip, double phase) const noexcept;
     void refreshOrganWheels() noexcept;

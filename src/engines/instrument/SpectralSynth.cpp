@@ -41,6 +41,22 @@ float InstrumentEngine::spectralFrameValue (int family, int frame, const VoiceCa
     return mixTowards (low, mip.mipMix, [&] { return readTable (tables + spectralTableIndex (family, frame, mip.mipHigh, 0), phase); });
 }
 
+void InstrumentEngine::refreshMipLevels (int index, double f) noexcept
+{
+    auto& cache = caches[static_cast<std::size_t> (index)];
+    if (f != cache.mipFrequency)
+    {
+        // One band-limit level per octave above the point where 128 harmonics fit.
+        const double highest = 128.0 * f;
+        double level = highest > 0.45 * sampleRate ? std::log2 (highest / (0.45 * sampleRate)) + 1.0 : 1.0;
+        level = std::clamp (level, 0.0, 7.0);
+        cache.mipFrequency = f;
+        cache.mipLow = static_cast<int> (std::floor (level));
+        cache.mipHigh = std::min (cache.mipLow + 1, 7);
+        cache.mipMix = static_cast<float> (level - cache.mipLow);
+    }
+}
+
 InstrumentEngine::StereoSum InstrumentEngine::renderSpectralSynth() noexcept
 {
     const float* p = parameters.data();
@@ -66,17 +82,7 @@ InstrumentEngine::StereoSum InstrumentEngine::renderSpectralSynth() noexcept
         if (! advanceEnvelope (i))
             continue;
 
-        if (f != cache.mipFrequency)
-        {
-            // One band-limit level per octave above the point where 128 harmonics fit.
-            const double highest = 128.0 * f;
-            double level = highest > 0.45 * sampleRate ? std::log2 (highest / (0.45 * sampleRate)) + 1.0 : 1.0;
-            level = std::clamp (level, 0.0, 7.0);
-            cache.mipFrequency = f;
-            cache.mipLow = static_cast<int> (std::floor (level));
-            cache.mipHigh = std::min (cache.mipLow + 1, 7);
-            cache.mipMix = static_cast<float> (level - cache.mipLow);
-        }
+        refreshMipLevels (i, f);
 
         const double phase = v.phases[0];
         auto familyValue = [&] (int fam) {
@@ -146,17 +152,7 @@ void InstrumentEngine::renderSpectralSynthRun (float* left, float* right, int fr
             if (! advanceEnvelope (i))
                 break;
 
-            if (f != cache.mipFrequency)
-            {
-                // One band-limit level per octave above the point where 128 harmonics fit.
-                const double highest = 128.0 * f;
-                double mipLevel = highest > 0.45 * sampleRate ? std::log2 (highest / (0.45 * sampleRate)) + 1.0 : 1.0;
-                mipLevel = std::clamp (mipLevel, 0.0, 7.0);
-                cache.mipFrequency = f;
-                cache.mipLow = static_cast<int> (std::floor (mipLevel));
-                cache.mipHigh = std::min (cache.mipLow + 1, 7);
-                cache.mipMix = static_cast<float> (mipLevel - cache.mipLow);
-            }
+            refreshMipLevels (i, f);
             if (f != frequency)
             {
                 frequency = f;

@@ -313,18 +313,8 @@ InstrumentEngine::StereoSum InstrumentEngine::renderPolySynth() noexcept
     return sum;
 }
 
-InstrumentEngine::StereoSum InstrumentEngine::renderMonoSynth() noexcept
+void InstrumentEngine::refreshMonoIncrements (double f) noexcept
 {
-    auto& v = voices[0];
-    if (v.note < 0)
-        return {};
-
-    const float* p = parameters.data();
-    glideTowardsNote (v);
-    const double f = voiceFrequency (0);
-    if (! advanceEnvelope (0))
-        return {};
-
     // The increments and their reciprocals change only with the frequency (glide, bend).
     auto& cache = caches[0];
     if (f != cache.incrementFrequency)
@@ -337,7 +327,22 @@ InstrumentEngine::StereoSum InstrumentEngine::renderMonoSynth() noexcept
         cache.increments[2] = dSub;
         cache.increments[3] = 1.0 / dSub;
     }
-    const double* d = cache.increments;
+}
+
+InstrumentEngine::StereoSum InstrumentEngine::renderMonoSynth() noexcept
+{
+    auto& v = voices[0];
+    if (v.note < 0)
+        return {};
+
+    const float* p = parameters.data();
+    glideTowardsNote (v);
+    const double f = voiceFrequency (0);
+    if (! advanceEnvelope (0))
+        return {};
+
+    refreshMonoIncrements (f);
+    const double* d = caches[0].increments;
     const float main = sawPulseMix (v.phases[0], d[1], p[6], p[5]);
     advancePhase (v.phases[0], d[0]);
     const auto sub = static_cast<float> (blepPulse (v.phases[1], d[3], 0.5));
@@ -381,16 +386,7 @@ void InstrumentEngine::renderMonoSynthRun (float* left, float* right, int frames
             const double f = voiceFrequency (0);
             if (! advanceEnvelope (0))
                 break;
-            if (f != cache.incrementFrequency)
-            {
-                cache.incrementFrequency = f;
-                const double d = oscillatorIncrement (f, sampleRate);
-                const double dSub = oscillatorIncrement (f / 2.0, sampleRate);
-                cache.increments[0] = d;
-                cache.increments[1] = 1.0 / d;
-                cache.increments[2] = dSub;
-                cache.increments[3] = 1.0 / dSub;
-            }
+            refreshMonoIncrements (f);
             const double* d = cache.increments;
             r.phase[0][sounding] = v.phases[0];
             r.inverse[0][sounding] = d[1];
