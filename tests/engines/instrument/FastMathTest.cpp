@@ -76,3 +76,14 @@ TEST (FastMath, TwoLanesGiveTheBitsOfTheScalarForms)
         }
     }
 }
+
+TEST (FastMath, TheSineForChainsGivesTheBitsOfTheSine)
+{
+    auto sameBits = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    for (int i = 0; i <= 200000; ++i)
+    {
+        const double x = -40.0 + 80.0 * i / 200000.0;
+        ASSERT_TRUE (sameBits (fastSinInChain (x), fastSin (x))) << x;
+    }
+    EXPECT_TRUE (std::isnan (fastSinInChain (std::numeric_limits<double>::quiet_NaN())));
+}
