@@ -32,14 +32,34 @@ public:
     }
 
     /** The sample d samples before the write position, d clamped to 1 .. length - 2. */
-    float read (double d) const noexcept
+    float read (double d) const noexcept { return readBehind (writePosition, d); }
+
+    /** The index `ahead` writes after the next one (ahead below the length). */
+    int indexAhead (int ahead) const noexcept
+    {
+        const int i = writePosition + ahead;
+        return i >= length ? i - length : i;
+    }
+
+    /** read (d) as it would be with the write position at `position`: a run of frames reads
+        what its frames would read one at a time, before it writes, as long as every delay
+        is longer than the run. */
+    float readBehind (int position, double d) const noexcept { return readAt (placeBehind (position, d)); }
+
+    /** The first half of readBehind: the place in the buffer, in samples from its start,
+        d samples before `position`. It has no branches, so loops of it become vector code. */
+    double placeBehind (int position, double d) const noexcept
     {
         // Written so that a NaN delay reads 1 sample rather than reaching the index.
         d = d > 1.0 ? d : 1.0;
         d = d < static_cast<double> (length - 2) ? d : static_cast<double> (length - 2);
-        double r = static_cast<double> (writePosition) - d;
-        if (r < 0.0)
-            r += static_cast<double> (length);
+        const double r = static_cast<double> (position) - d;
+        return r < 0.0 ? r + static_cast<double> (length) : r;
+    }
+
+    /** The second half: the sample at a place, interpolated between its neighbours. */
+    float readAt (double r) const noexcept
+    {
         if (r >= static_cast<double> (length))
             return buffer[0];
         const int i = static_cast<int> (r);  // r >= 0: truncation is the floor

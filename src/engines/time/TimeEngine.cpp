@@ -166,6 +166,11 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
     if (! prepared || productId < 31 || productId > 48)
         return;
     takeParameters (values);
+    if (productId == 41)
+    {
+        processChorusRun (left, right, frames);
+        return;
+    }
     for (int n = 0; n < frames; ++n)
         runFrame (left[n], right[n]);
 }
@@ -198,11 +203,15 @@ void TimeEngine::runFrame (float& left, float& right) noexcept
         default: break;
     }
 
+    mixFrame (f, left, right);
+    scrubState();
+}
+
+void TimeEngine::mixFrame (const Frame& f, float& left, float& right) const noexcept
+{
     const float mix = p[static_cast<std::size_t> (descriptor.parameterCount - 1)];
     left = f.dryL + (f.wetL - f.dryL) * mix;
     right = f.dryR + (f.wetR - f.dryR) * mix;
-
-    scrubState();
 }
 
 void TimeEngine::scrubState() noexcept

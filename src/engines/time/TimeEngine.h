@@ -83,6 +83,7 @@ private:
     bool takeParameters (const float* values) noexcept;
     void updateCoefficients() noexcept;
     void runFrame (float& left, float& right) noexcept;
+    void mixFrame (const Frame& f, float& left, float& right) const noexcept;
     void scrubState() noexcept;
 
     // Reverbs (TimeReverbs.cpp).
@@ -106,6 +107,8 @@ private:
     // Modulation (TimeModulation.cpp) and stereo effects (TimeStereo.cpp).
     void modulationCoefficients() noexcept;
     void processChorus (Frame& f) noexcept;
+    int chorusRunLength() const noexcept;
+    void processChorusRun (float* left, float* right, int frames) noexcept;
     void processFlanger (Frame& f) noexcept;
     void processPhaser (Frame& f) noexcept;
     void processRotary (Frame& f) noexcept;
@@ -117,6 +120,9 @@ private:
     void fillHilbertCoefficients() noexcept;
 
     double ms (double milliseconds) const noexcept { return milliseconds * 0.001 * sampleRate; }
+
+    /** The longest run of frames a kernel takes at once. */
+    static constexpr int maxRunLength = 64;
 
     // Identity and rate.
     ProductId productId;

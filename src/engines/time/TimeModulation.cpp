@@ -3,6 +3,7 @@
 // its parameters.
 #include "TimeBlocks.h"
 #include "TimeEngine.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,119 @@ void TimeEngine::processChorus (Frame& f) noexcept
 
     f.wetL = (a + b) / 2.0f + width * (b - a) / 2.0f;
     f.wetR = (a + b) / 2.0f - width * (b - a) / 2.0f;
+}
+
+int TimeEngine::chorusRunLength() const noexcept
+{
+    // No voice reads less than delay - depth behind the frame it serves (the sweep is a sine,
+    // a hair of margin for its rounding). A run shorter than that never reads what the run
+    // itself writes, so all its reads can come before its writes.
+    const double nearest = ms (static_cast<double> (p[4]) - 1.001 * static_cast<double> (p[1]));
+    return static_cast<int> (std::clamp (std::floor (nearest) - 1.0, 0.0, static_cast<double> (maxRunLength)));
+}
+
+namespace
+{
+/** What a run of the chorus needs from the engine. */
+struct ChorusRun
+{
+    const DelayLine* lines[2];
+    double* lfoPhase;
+    double rate, sampleRate;
+    int voices;
+    float w, depth, delay;
+};
+
+/** The wet pair's two sums (a, b) of a run of frames, with the phase advanced by the run. */
+VYK_ALWAYS_INLINE void chorusSumsBody (const ChorusRun& r, int run, float* a, float* b) noexcept
+{
+    constexpr int most = 64;
+
+    // The phases one after the other; then their sines and cosines side by side.
+    double angle[most], sine[most], cosine[most];
+    for (int k = 0; k < run; ++k)
+        angle[k] = twoPi * advancePhase (*r.lfoPhase, r.rate, r.sampleRate);
+    for (int k = 0; k < run; ++k)
+    {
+        sine[k] = fastmath::fastSin (angle[k]);
+        cosine[k] = fastmath::fastCos (angle[k]);
+    }
+
+    // Each voice's reads for the whole run, summed in voice order as a frame sums them:
+    // where they fall side by side, the samples there one by one, their sums side by side.
+    for (int k = 0; k < run; ++k)
+        a[k] = b[k] = 0.0f;
+    for (int j = 0; j < r.voices; ++j)
+    {
+        const DelayLine& line = *r.lines[j % 2];
+        const int first = line.indexAhead (0);
+        const int wrap = line.size();
+        double place[most];
+        for (int k = 0; k < run; ++k)
+        {
+            const double sweep = sine[k] * voiceOffsets.cosine[j] + cosine[k] * voiceOffsets.sine[j];
+            const int position = first + k >= wrap ? first + k - wrap : first + k;
+            place[k] = line.placeBehind (position, (r.delay + r.depth * sweep) * 0.001 * r.sampleRate);
+        }
+        float v[most];
+        for (int k = 0; k < run; ++k)
+            v[k] = line.readAt (place[k]);
+        const double u = voiceOffsets.sine[j];
+        for (int k = 0; k < run; ++k)
+        {
+            a[k] += (1.0 + u * r.w) * v[k] / r.voices;
+            b[k] += (1.0 - u * r.w) * v[k] / r.voices;
+        }
+    }
+}
+
+VYK_WIDE_VECTORS void chorusSumsWide (const ChorusRun& r, int run, float* a, float* b) noexcept
+{
+    chorusSumsBody (r, run, a, b);
+}
+
+void chorusSums (const ChorusRun& r, int run, float* a, float* b) noexcept
+{
+    chorusSumsBody (r, run, a, b);
+}
+} // namespace
+
+void TimeEngine::processChorusRun (float* left, float* right, int frames) noexcept
+{
+    static_assert (maxRunLength == 64);
+    const int longest = chorusRunLength();
+    if (longest < 1)
+    {
+        for (int n = 0; n < frames; ++n)
+            runFrame (left[n], right[n]);
+        return;
+    }
+
+    const ChorusRun r { { &mainLines[0], &mainLines[1] }, &lfoPhase, p[0], sampleRate, c.count, c.tapGain[0], p[1], p[4] };
+    const float width = p[3];
+    const bool wide = wideVectors();
+    for (int start = 0; start < frames; start += longest)
+    {
+        const int run = std::min (longest, frames - start);
+        float a[maxRunLength], b[maxRunLength];
+        if (wide)
+            chorusSumsWide (r, run, a, b);
+        else
+            chorusSums (r, run, a, b);
+
+        float* const runL = left + start;
+        float* const runR = right + start;
+        for (int k = 0; k < run; ++k)
+        {
+            Frame f { std::isfinite (runL[k]) ? runL[k] : 0.0f, std::isfinite (runR[k]) ? runR[k] : 0.0f };
+            mainLines[0].write (f.dryL);
+            mainLines[1].write (f.dryR);
+            f.wetL = (a[k] + b[k]) / 2.0f + width * (b[k] - a[k]) / 2.0f;
+            f.wetR = (a[k] + b[k]) / 2.0f - width * (b[k] - a[k]) / 2.0f;
+            mixFrame (f, runL[k], runR[k]);
+        }
+        scrubState();
+    }
 }
 
 void TimeEngine::processFlanger (Frame& f) noexcept

@@ -2,6 +2,7 @@
 // impulses, silence and full-scale bursts with its parameters automated (hostile values
 // included), at 44.1 and 96 kHz; and the block entry against frame-by-frame processing.
 #include "TimeAutomation.h"
+#include "engines/WideVectors.h"
 #include "engines/time/TimeEngine.h"
 #include "reference/LiteralTimeEngine.h"
 #include "reference/TimeTestSignals.h"
@@ -72,34 +73,70 @@ TEST_P (TimeProductAgainstLiteral, AgreesWithin1e6OverVariedMaterialAndAutomatio
 
 TEST_P (TimeProductAgainstLiteral, BlockEntryMatchesFrameByFrameBitForBit)
 {
+    // The block entry's kernels read a run of frames before they write it, in vector code
+    // that may run four lanes wide: at a low rate the runs are short, and both forms of the
+    // vector code must give the very bits of one frame at a time.
     const int id = GetParam();
-    const double rate = 48000.0;
-    std::vector<float> left, right;
-    vykreference::makeTimeMaterial (left, right, rate, 1.5, 5u, id % vykreference::timeMaterialKinds);
+    for (const double rate : { 48000.0, 8000.0 })
+        for (const bool wide : { true, false })
+        {
+            vyksuite::allowWideVectors (wide);
+            std::vector<float> left, right;
+            vykreference::makeTimeMaterial (left, right, rate, 1.5, 5u, id % vykreference::timeMaterialKinds);
 
-    vyksuite::TimeEngine byBlock (id), byFrame (id);
-    byBlock.prepare (rate);
-    byFrame.prepare (rate);
-    vyktimetest::Automation automation (vyksuite::timeCatalog (id), rate, 17u);
+            vyksuite::TimeEngine byBlock (id), byFrame (id);
+            byBlock.prepare (rate);
+            byFrame.prepare (rate);
+            vyktimetest::Automation automation (vyksuite::timeCatalog (id), rate, 17u);
 
-    std::vector<float> blockL = left, blockR = right, frameL = left, frameR = right;
-    const int sizes[] = { 1, 512, 37, 4096, 64, 333 };
-    std::size_t position = 0;
-    for (int block = 0; position < left.size(); ++block)
-    {
-        const auto frames = std::min<std::size_t> (static_cast<std::size_t> (sizes[block % 6]), left.size() - position);
-        float values[32];
-        std::memcpy (values, automation.next(), sizeof values);
-        byBlock.processBlock (blockL.data() + position, blockR.data() + position, static_cast<int> (frames), values);
-        for (std::size_t n = position; n < position + frames; ++n)
-            byFrame.process (&frameL[n], &frameR[n], values);
-        position += frames;
-    }
-    for (std::size_t n = 0; n < left.size(); ++n)
-    {
-        ASSERT_EQ (std::memcmp (&blockL[n], &frameL[n], sizeof (float)), 0) << "product " << id << " frame " << n;
-        ASSERT_EQ (std::memcmp (&blockR[n], &frameR[n], sizeof (float)), 0) << "product " << id << " frame " << n;
-    }
+            std::vector<float> blockL = left, blockR = right, frameL = left, frameR = right;
+            const int sizes[] = { 1, 512, 37, 4096, 64, 333 };
+            std::size_t position = 0;
+            for (int block = 0; position < left.size(); ++block)
+            {
+                const auto frames = std::min<std::size_t> (static_cast<std::size_t> (sizes[block % 6]), left.size() - position);
+                float values[32];
+                std::memcpy (values, automation.next(), sizeof values);
+                byBlock.processBlock (blockL.data() + position, blockR.data() + position, static_cast<int> (frames), values);
+                for (std::size_t n = position; n < position + frames; ++n)
+                    byFrame.process (&frameL[n], &frameR[n], values);
+                position += frames;
+            }
+            vyksuite::allowWideVectors (true);
+            for (std::size_t n = 0; n < left.size(); ++n)
+            {
+                ASSERT_EQ (std::memcmp (&blockL[n], &frameL[n], sizeof (float)), 0) << "product " << id << " at " << rate << " Hz, wide " << wide << ", frame " << n;
+                ASSERT_EQ (std::memcmp (&blockR[n], &frameR[n], sizeof (float)), 0) << "product " << id << " at " << rate << " Hz, wide " << wide << ", frame " << n;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryProduct, TimeProductAgainstLiteral, testing::Range (31, 49));
+
+TEST (TimeBlockEntry, ChorusRunsAsLongAsItsNearestReadAllows)
+{
+    // The shortest delay the chorus reads at (12 ms less 10 ms of depth) at the lowest rate
+    // is 16 samples: the runs of its kernel must stay below that, at the fastest sweep.
+    const int id = 41;
+    const float values[] = { 10.0f, 10.0f, 6.0f, 2.0f, 12.0f, 1.0f };
+    for (const double rate : { 8000.0, 44100.0 })
+    {
+        std::vector<float> left, right;
+        vykreference::makeTimeMaterial (left, right, rate, 1.0, 3u, 0);
+        vyksuite::TimeEngine byBlock (id), byFrame (id);
+        byBlock.prepare (rate);
+        byFrame.prepare (rate);
+        std::vector<float> blockL = left, blockR = right;
+        for (std::size_t position = 0; position < left.size(); position += 512)
+        {
+            const auto frames = std::min<std::size_t> (512, left.size() - position);
+            byBlock.processBlock (blockL.data() + position, blockR.data() + position, static_cast<int> (frames), values);
+        }
+        for (std::size_t n = 0; n < left.size(); ++n)
+        {
+            byFrame.process (&left[n], &right[n], values);
+            ASSERT_EQ (std::memcmp (&blockL[n], &left[n], sizeof (float)), 0) << rate << " Hz, frame " << n;
+            ASSERT_EQ (std::memcmp (&blockR[n], &right[n], sizeof (float)), 0) << rate << " Hz, frame " << n;
+        }
+    }
+}
