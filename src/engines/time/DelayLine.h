@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -100,6 +101,39 @@ public:
         const float a = buffer[static_cast<std::size_t> (i)];
         const float b = buffer[static_cast<std::size_t> (j)];
         return static_cast<float> (a + (b - a) * tap.fraction);
+    }
+
+    /** The longest run readRun and writeRun take. */
+    static constexpr int longestRun = 64;
+
+    /** read (tap) for each of `run` frames, as each would read it one at a time with the
+        write position `ahead` places further on, before the run writes anything. The caller
+        makes sure that no read reaches a place the run writes: tap.whole > run + ahead. */
+    void readRun (const Tap& tap, int ahead, int run, float* out) const noexcept
+    {
+        // The run + 1 samples the reads interpolate between, in one row.
+        float samples[longestRun + 1];
+        int i = writePosition + ahead - tap.whole;
+        i = i < 0 ? i + length : (i >= length ? i - length : i);
+        const int first = std::min (run + 1, length - i);
+        std::copy (buffer.data() + i, buffer.data() + i + first, samples);
+        std::copy (buffer.data(), buffer.data() + (run + 1 - first), samples + first);
+        for (int k = 0; k < run; ++k)
+            out[k] = static_cast<float> (samples[k] + (samples[k + 1] - samples[k]) * tap.fraction);
+    }
+
+    /** write (x[k]) for each of `run` frames. */
+    void writeRun (const float* x, int run) noexcept
+    {
+        const int first = std::min (run, length - writePosition);
+        float* const at = buffer.data() + writePosition;
+        for (int k = 0; k < first; ++k)
+            at[k] = std::isfinite (x[k]) ? x[k] : 0.0f;
+        for (int k = first; k < run; ++k)
+            buffer[static_cast<std::size_t> (k - first)] = std::isfinite (x[k]) ? x[k] : 0.0f;
+        writePosition += run;
+        if (writePosition >= length)
+            writePosition -= length;
     }
 
     int size() const noexcept { return length; }

@@ -81,6 +81,21 @@ inline float allPass (DelayLine& line, const DelayLine::Tap& tap, float c, float
     return u;
 }
 
+/** The all-pass at a fixed tap for each of `run` frames, one after the other: out[k] is what
+    the frame of x[k] gives. The tap must lie further back than the run is long. */
+inline void allPassRun (DelayLine& line, const DelayLine::Tap& tap, float c, const float* x, float* out, int run) noexcept
+{
+    float written[DelayLine::longestRun];
+    line.readRun (tap, 0, run, out);
+    for (int k = 0; k < run; ++k)
+    {
+        const float u = out[k] - c * x[k];
+        out[k] = u;
+        written[k] = x[k] + c * u;
+    }
+    line.writeRun (written, run);
+}
+
 /** The stereo width stage: the side of the pair scaled by width. */
 inline void widthStage (float a, float b, float width, float& left, float& right) noexcept
 {

@@ -166,13 +166,15 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
     if (! prepared || productId < 31 || productId > 48)
         return;
     takeParameters (values);
-    if (productId == 41)
+    switch (productId)
     {
-        processChorusRun (left, right, frames);
-        return;
+        case 32: processPlateRun (left, right, frames); break;
+        case 41: processChorusRun (left, right, frames); break;
+        default:
+            for (int n = 0; n < frames; ++n)
+                runFrame (left[n], right[n]);
+            break;
     }
-    for (int n = 0; n < frames; ++n)
-        runFrame (left[n], right[n]);
 }
 
 void TimeEngine::runFrame (float& left, float& right) noexcept

@@ -91,6 +91,11 @@ private:
     void reverbCoefficients() noexcept;
     void processChamber (Frame& f) noexcept;
     void processPlate (Frame& f) noexcept;
+    int plateRunLength() const noexcept;
+    void processPlateRun (float* left, float* right, int frames) noexcept;
+    void plateRunBody (float* left, float* right, int run) noexcept;
+    void plateRunWide (float* left, float* right, int run) noexcept;
+    void plateRunBaseline (float* left, float* right, int run) noexcept;
     void processSpring (Frame& f) noexcept;
     void processRoom (Frame& f) noexcept;
     void processHall (Frame& f) noexcept;

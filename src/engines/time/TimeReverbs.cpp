@@ -1,6 +1,7 @@
 // The six reverbs: chamber (31), plate (32), spring (33), room (34), hall (35) and shimmer (40).
 #include "TimeBlocks.h"
 #include "TimeEngine.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -258,6 +259,163 @@ void TimeEngine::processPlate (Frame& f) noexcept
     const float out1 = lp1 + 0.3f * bankLines[0].read (c.extraTap[7]);
 
     widthStage (out0, out1, p[5], f.wetL, f.wetR);
+}
+
+int TimeEngine::plateRunLength() const noexcept
+{
+    // A run reads each line before it writes it, so every read must lie further back than
+    // the run is long: the all-passes' taps, the tank reads (the later one of the second
+    // tank is read after its write, one place on) and the modulated reads, which come no
+    // nearer than 79 ms less their depth (a hair of margin for the sine's rounding).
+    int longest = maxRunLength;
+    for (std::size_t t = 0; t < 7; ++t)
+        longest = std::min (longest, c.extraTap[t].whole - 1);
+    longest = std::min (longest, c.extraTap[7].whole - 2);
+    const double nearest = ms (79.0 - 1.001 * std::abs (c.step[0]));
+    longest = std::min (longest, static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)));
+    return std::max (longest, 0);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    float preL[most], preR[most];
+
+    // The predelay and the main lines: one frame after the other when the predelay is
+    // shorter than the run.
+    if (c.predelayed && c.predelay.whole <= run)
+    {
+        for (int k = 0; k < run; ++k)
+        {
+            preL[k] = mainLines[0].read (c.predelay);
+            preR[k] = mainLines[1].read (c.predelay);
+            mainLines[0].write (left[k]);
+            mainLines[1].write (right[k]);
+        }
+    }
+    else
+    {
+        if (c.predelayed)
+        {
+            mainLines[0].readRun (c.predelay, 0, run, preL);
+            mainLines[1].readRun (c.predelay, 0, run, preR);
+        }
+        else
+        {
+            std::copy (left, left + run, preL);
+            std::copy (right, right + run, preR);
+        }
+        mainLines[0].writeRun (left, run);
+        mainLines[1].writeRun (right, run);
+    }
+
+    double angle[most];
+    for (int k = 0; k < run; ++k)
+        angle[k] = twoPi * advancePhase (lfoPhase, 0.19, sampleRate);
+
+    const float diffusion = p[1];
+    float once[most], dL[most], dR[most];
+    allPassRun (shortLines[0], c.extraTap[0], diffusion, preL, once, run);
+    allPassRun (shortLines[1], c.extraTap[1], diffusion, once, dL, run);
+    allPassRun (shortLines[2], c.extraTap[2], diffusion, preR, once, run);
+    allPassRun (shortLines[3], c.extraTap[3], diffusion, once, dR, run);
+
+    // The modulated tank reads, side by side.
+    float t0[most], t1[most];
+    {
+        const int wrap0 = bankLines[0].size(), wrap1 = bankLines[1].size();
+        const int first0 = bankLines[0].indexAhead (0), first1 = bankLines[1].indexAhead (0);
+        double place0[most], place1[most];
+        for (int k = 0; k < run; ++k)
+        {
+            const int position0 = first0 + k >= wrap0 ? first0 + k - wrap0 : first0 + k;
+            const int position1 = first1 + k >= wrap1 ? first1 + k - wrap1 : first1 + k;
+            place0[k] = bankLines[0].placeBehind (position0, ms (79.0 + c.step[0] * fastmath::fastSin (angle[k])));
+            place1[k] = bankLines[1].placeBehind (position1, ms (93.0 + c.step[0] * fastmath::fastCos (angle[k])));
+        }
+        for (int k = 0; k < run; ++k)
+        {
+            t0[k] = bankLines[0].readAt (place0[k]);
+            t1[k] = bankLines[1].readAt (place1[k]);
+        }
+    }
+
+    // The damping low-passes, one frame after the other; a memory that overflowed starts
+    // again from 0 after its frame.
+    float lp0[most], lp1[most];
+    for (int k = 0; k < run; ++k)
+    {
+        lp0[k] = dampingStep (lowPass[0], t0[k], c.oneMinusPole);
+        lp1[k] = dampingStep (lowPass[1], t1[k], c.oneMinusPole);
+        lowPass[0] = std::isfinite (lowPass[0]) ? lowPass[0] : 0.0f;
+        lowPass[1] = std::isfinite (lowPass[1]) ? lowPass[1] : 0.0f;
+    }
+
+    // The tanks' fixed reads: the second one's comes after the first tank's write.
+    float late0[most], late1[most];
+    bankLines[1].readRun (c.extraTap[6], 0, run, late0);
+    bankLines[0].readRun (c.extraTap[7], 1, run, late1);
+
+    float feed[most], fed[most];
+    for (int k = 0; k < run; ++k)
+        feed[k] = c.loopGain[0] * lp1[k] + 0.5f * dL[k];
+    allPassRun (shortLines[4], c.extraTap[4], diffusion, feed, fed, run);
+    bankLines[0].writeRun (fed, run);
+    for (int k = 0; k < run; ++k)
+        feed[k] = c.loopGain[1] * lp0[k] + 0.5f * dR[k];
+    allPassRun (shortLines[5], c.extraTap[5], diffusion, feed, fed, run);
+    bankLines[1].writeRun (fed, run);
+
+    const float mix = p[6];
+    const float width = p[5];
+    for (int k = 0; k < run; ++k)
+    {
+        const float out0 = lp0[k] + 0.3f * late0[k];
+        const float out1 = lp1[k] + 0.3f * late1[k];
+        Frame f { left[k], right[k] };
+        widthStage (out0, out1, width, f.wetL, f.wetR);
+        left[k] = f.dryL + (f.wetL - f.dryL) * mix;
+        right[k] = f.dryR + (f.wetR - f.dryR) * mix;
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::plateRunWide (float* left, float* right, int run) noexcept
+{
+    plateRunBody (left, right, run);
+}
+
+void TimeEngine::plateRunBaseline (float* left, float* right, int run) noexcept
+{
+    plateRunBody (left, right, run);
+}
+
+void TimeEngine::processPlateRun (float* left, float* right, int frames) noexcept
+{
+    const int longest = plateRunLength();
+    if (longest < 1)
+    {
+        for (int n = 0; n < frames; ++n)
+            runFrame (left[n], right[n]);
+        return;
+    }
+    const bool wide = wideVectors();
+    for (int start = 0; start < frames; start += longest)
+    {
+        const int run = std::min (longest, frames - start);
+        float* const runL = left + start;
+        float* const runR = right + start;
+        // The cleaned inputs are the dry signal.
+        for (int k = 0; k < run; ++k)
+        {
+            runL[k] = std::isfinite (runL[k]) ? runL[k] : 0.0f;
+            runR[k] = std::isfinite (runR[k]) ? runR[k] : 0.0f;
+        }
+        if (wide)
+            plateRunWide (runL, runR, run);
+        else
+            plateRunBaseline (runL, runR, run);
+        scrubState();
+    }
 }
 
 void TimeEngine::processSpring (Frame& f) noexcept

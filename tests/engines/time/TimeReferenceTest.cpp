@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -113,30 +114,43 @@ TEST_P (TimeProductAgainstLiteral, BlockEntryMatchesFrameByFrameBitForBit)
 
 INSTANTIATE_TEST_SUITE_P (EveryProduct, TimeProductAgainstLiteral, testing::Range (31, 49));
 
-TEST (TimeBlockEntry, ChorusRunsAsLongAsItsNearestReadAllows)
+TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNearest)
 {
-    // The shortest delay the chorus reads at (12 ms less 10 ms of depth) at the lowest rate
-    // is 16 samples: the runs of its kernel must stay below that, at the fastest sweep.
-    const int id = 41;
-    const float values[] = { 10.0f, 10.0f, 6.0f, 2.0f, 12.0f, 1.0f };
-    for (const double rate : { 8000.0, 44100.0 })
+    // A kernel reads a run of frames before it writes it, so its runs must stay shorter than
+    // its nearest read: the chorus at 12 ms less 10 ms of depth at its fastest sweep; the
+    // plate with predelays shorter than a run (read one frame at a time), near it and longer,
+    // and its shortest all-pass (4.7 ms, 37 samples at 8 kHz).
+    struct Case
     {
-        std::vector<float> left, right;
-        vykreference::makeTimeMaterial (left, right, rate, 1.0, 3u, 0);
-        vyksuite::TimeEngine byBlock (id), byFrame (id);
-        byBlock.prepare (rate);
-        byFrame.prepare (rate);
-        std::vector<float> blockL = left, blockR = right;
-        for (std::size_t position = 0; position < left.size(); position += 512)
+        int id;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        { 41, { 10.0f, 10.0f, 6.0f, 2.0f, 12.0f, 1.0f } },
+        { 32, { 2.5f, 0.8f, 0.0f, 18000.0f, 1.0f, 1.0f, 1.0f } },
+        { 32, { 2.5f, 0.8f, 0.5f, 18000.0f, 1.0f, 1.0f, 1.0f } },
+        { 32, { 2.5f, 0.8f, 1.4f, 18000.0f, 1.0f, 1.0f, 1.0f } },
+        { 32, { 12.0f, 0.8f, 9.0f, 18000.0f, 1.0f, 2.0f, 1.0f } },
+    };
+    for (const auto& test : cases)
+        for (const double rate : { 8000.0, 44100.0 })
         {
-            const auto frames = std::min<std::size_t> (512, left.size() - position);
-            byBlock.processBlock (blockL.data() + position, blockR.data() + position, static_cast<int> (frames), values);
+            std::vector<float> left, right;
+            vykreference::makeTimeMaterial (left, right, rate, 1.0, 3u, 0);
+            vyksuite::TimeEngine byBlock (test.id), byFrame (test.id);
+            byBlock.prepare (rate);
+            byFrame.prepare (rate);
+            std::vector<float> blockL = left, blockR = right;
+            for (std::size_t position = 0; position < left.size(); position += 512)
+            {
+                const auto frames = std::min<std::size_t> (512, left.size() - position);
+                byBlock.processBlock (blockL.data() + position, blockR.data() + position, static_cast<int> (frames), test.values.data());
+            }
+            for (std::size_t n = 0; n < left.size(); ++n)
+            {
+                byFrame.process (&left[n], &right[n], test.values.data());
+                ASSERT_EQ (std::memcmp (&blockL[n], &left[n], sizeof (float)), 0) << "product " << test.id << " at " << rate << " Hz, predelay/depth " << test.values[2] << ", frame " << n;
+                ASSERT_EQ (std::memcmp (&blockR[n], &right[n], sizeof (float)), 0) << "product " << test.id << " at " << rate << " Hz, frame " << n;
+            }
         }
-        for (std::size_t n = 0; n < left.size(); ++n)
-        {
-            byFrame.process (&left[n], &right[n], values);
-            ASSERT_EQ (std::memcmp (&blockL[n], &left[n], sizeof (float)), 0) << rate << " Hz, frame " << n;
-            ASSERT_EQ (std::memcmp (&blockR[n], &right[n], sizeof (float)), 0) << rate << " Hz, frame " << n;
-        }
-    }
 }
