@@ -35,13 +35,6 @@ public:
     /** The sample d samples before the write position, d clamped to 1 .. length - 2. */
     float read (double d) const noexcept { return readBehind (writePosition, d); }
 
-    /** The index `ahead` writes after the next one (ahead below the length). */
-    int indexAhead (int ahead) const noexcept
-    {
-        const int i = writePosition + ahead;
-        return i >= length ? i - length : i;
-    }
-
     /** read (d) as it would be with the write position at `position`: a run of frames reads
         what its frames would read one at a time, before it writes, as long as every delay
         is longer than the run. */
@@ -120,6 +113,21 @@ public:
         std::copy (buffer.data(), buffer.data() + (run + 1 - first), samples + first);
         for (int k = 0; k < run; ++k)
             out[k] = static_cast<float> (samples[k] + (samples[k + 1] - samples[k]) * tap.fraction);
+    }
+
+    /** read (delays[k]) for each of `run` frames, as each would read it one at a time, before
+        the run writes anything: where the reads fall side by side, then the samples there.
+        The caller makes sure that every delay is longer than the run. */
+    void readRun (const double* delays, int run, float* out) const noexcept
+    {
+        double place[longestRun];
+        for (int k = 0; k < run; ++k)
+        {
+            const int position = writePosition + k >= length ? writePosition + k - length : writePosition + k;
+            place[k] = placeBehind (position, delays[k]);
+        }
+        for (int k = 0; k < run; ++k)
+            out[k] = readAt (place[k]);
     }
 
     /** write (x[k]) for each of `run` frames. */

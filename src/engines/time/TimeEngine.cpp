@@ -1,4 +1,5 @@
 #include "TimeEngine.h"
+#include "../WideVectors.h"
 
 #include "TimeBlocks.h"
 
@@ -168,12 +169,38 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
     takeParameters (values);
     switch (productId)
     {
-        case 32: processPlateRun (left, right, frames); break;
-        case 41: processChorusRun (left, right, frames); break;
+        case 32: inRuns (left, right, frames, plateRunLength(), &TimeEngine::plateRunWide, &TimeEngine::plateRunBaseline); break;
+        case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;
+        case 42: inRuns (left, right, frames, flangerRunLength(), &TimeEngine::flangerRunWide, &TimeEngine::flangerRunBaseline); break;
         default:
             for (int n = 0; n < frames; ++n)
                 runFrame (left[n], right[n]);
             break;
+    }
+}
+
+void TimeEngine::inRuns (float* left, float* right, int frames, int longest, RunKernel wide, RunKernel baseline) noexcept
+{
+    if (longest < 1)
+    {
+        for (int n = 0; n < frames; ++n)
+            runFrame (left[n], right[n]);
+        return;
+    }
+    const RunKernel kernel = wideVectors() ? wide : baseline;
+    for (int start = 0; start < frames; start += longest)
+    {
+        const int run = std::min (longest, frames - start);
+        float* const runL = left + start;
+        float* const runR = right + start;
+        // The cleaned inputs are the dry signal.
+        for (int k = 0; k < run; ++k)
+        {
+            runL[k] = std::isfinite (runL[k]) ? runL[k] : 0.0f;
+            runR[k] = std::isfinite (runR[k]) ? runR[k] : 0.0f;
+        }
+        (this->*kernel) (runL, runR, run);
+        scrubState();
     }
 }
 

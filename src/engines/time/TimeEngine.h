@@ -83,6 +83,12 @@ private:
     bool takeParameters (const float* values) noexcept;
     void updateCoefficients() noexcept;
     void runFrame (float& left, float& right) noexcept;
+
+    /** A product's run kernel: the frames of a block in runs of at most `longest` frames
+        (one at a time when that is 0), the inputs cleaned, the memories scrubbed after each
+        run; the wide form where the processor has it. */
+    using RunKernel = void (TimeEngine::*) (float*, float*, int) noexcept;
+    void inRuns (float* left, float* right, int frames, int longest, RunKernel wide, RunKernel baseline) noexcept;
     void mixFrame (const Frame& f, float& left, float& right) const noexcept;
     void scrubState() noexcept;
 
@@ -92,7 +98,6 @@ private:
     void processChamber (Frame& f) noexcept;
     void processPlate (Frame& f) noexcept;
     int plateRunLength() const noexcept;
-    void processPlateRun (float* left, float* right, int frames) noexcept;
     void plateRunBody (float* left, float* right, int run) noexcept;
     void plateRunWide (float* left, float* right, int run) noexcept;
     void plateRunBaseline (float* left, float* right, int run) noexcept;
@@ -113,8 +118,14 @@ private:
     void modulationCoefficients() noexcept;
     void processChorus (Frame& f) noexcept;
     int chorusRunLength() const noexcept;
-    void processChorusRun (float* left, float* right, int frames) noexcept;
+    void chorusRunBody (float* left, float* right, int run) noexcept;
+    void chorusRunWide (float* left, float* right, int run) noexcept;
+    void chorusRunBaseline (float* left, float* right, int run) noexcept;
     void processFlanger (Frame& f) noexcept;
+    int flangerRunLength() const noexcept;
+    void flangerRunBody (float* left, float* right, int run) noexcept;
+    void flangerRunWide (float* left, float* right, int run) noexcept;
+    void flangerRunBaseline (float* left, float* right, int run) noexcept;
     void processPhaser (Frame& f) noexcept;
     void processRotary (Frame& f) noexcept;
     void processTremolo (Frame& f) noexcept;

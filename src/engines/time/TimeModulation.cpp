@@ -119,108 +119,64 @@ int TimeEngine::chorusRunLength() const noexcept
     return static_cast<int> (std::clamp (std::floor (nearest) - 1.0, 0.0, static_cast<double> (maxRunLength)));
 }
 
-namespace
+VYK_ALWAYS_INLINE void TimeEngine::chorusRunBody (float* left, float* right, int run) noexcept
 {
-/** What a run of the chorus needs from the engine. */
-struct ChorusRun
-{
-    const DelayLine* lines[2];
-    double* lfoPhase;
-    double rate, sampleRate;
-    int voices;
-    float w, depth, delay;
-};
-
-/** The wet pair's two sums (a, b) of a run of frames, with the phase advanced by the run. */
-VYK_ALWAYS_INLINE void chorusSumsBody (const ChorusRun& r, int run, float* a, float* b) noexcept
-{
-    constexpr int most = 64;
+    constexpr int most = maxRunLength;
 
     // The phases one after the other; then their sines and cosines side by side.
     double angle[most], sine[most], cosine[most];
     for (int k = 0; k < run; ++k)
-        angle[k] = twoPi * advancePhase (*r.lfoPhase, r.rate, r.sampleRate);
+        angle[k] = twoPi * advancePhase (lfoPhase, p[0], sampleRate);
     for (int k = 0; k < run; ++k)
     {
         sine[k] = fastmath::fastSin (angle[k]);
         cosine[k] = fastmath::fastCos (angle[k]);
     }
 
-    // Each voice's reads for the whole run, summed in voice order as a frame sums them:
-    // where they fall side by side, the samples there one by one, their sums side by side.
-    for (int k = 0; k < run; ++k)
-        a[k] = b[k] = 0.0f;
-    for (int j = 0; j < r.voices; ++j)
+    // Each voice's reads for the whole run, summed in voice order as a frame sums them.
+    const int voices = c.count;
+    const float w = c.tapGain[0];
+    const float depth = p[1];
+    const float delay = p[4];
+    float a[most] = {}, b[most] = {};
+    for (int j = 0; j < voices; ++j)
     {
-        const DelayLine& line = *r.lines[j % 2];
-        const int first = line.indexAhead (0);
-        const int wrap = line.size();
-        double place[most];
+        double delays[most];
         for (int k = 0; k < run; ++k)
         {
             const double sweep = sine[k] * voiceOffsets.cosine[j] + cosine[k] * voiceOffsets.sine[j];
-            const int position = first + k >= wrap ? first + k - wrap : first + k;
-            place[k] = line.placeBehind (position, (r.delay + r.depth * sweep) * 0.001 * r.sampleRate);
+            delays[k] = ms (delay + depth * sweep);
         }
         float v[most];
-        for (int k = 0; k < run; ++k)
-            v[k] = line.readAt (place[k]);
+        mainLines[static_cast<std::size_t> (j % 2)].readRun (delays, run, v);
         const double u = voiceOffsets.sine[j];
         for (int k = 0; k < run; ++k)
         {
-            a[k] += (1.0 + u * r.w) * v[k] / r.voices;
-            b[k] += (1.0 - u * r.w) * v[k] / r.voices;
+            a[k] += (1.0 + u * w) * v[k] / voices;
+            b[k] += (1.0 - u * w) * v[k] / voices;
         }
     }
-}
+    mainLines[0].writeRun (left, run);
+    mainLines[1].writeRun (right, run);
 
-VYK_WIDE_VECTORS void chorusSumsWide (const ChorusRun& r, int run, float* a, float* b) noexcept
-{
-    chorusSumsBody (r, run, a, b);
-}
-
-void chorusSums (const ChorusRun& r, int run, float* a, float* b) noexcept
-{
-    chorusSumsBody (r, run, a, b);
-}
-} // namespace
-
-void TimeEngine::processChorusRun (float* left, float* right, int frames) noexcept
-{
-    static_assert (maxRunLength == 64);
-    const int longest = chorusRunLength();
-    if (longest < 1)
-    {
-        for (int n = 0; n < frames; ++n)
-            runFrame (left[n], right[n]);
-        return;
-    }
-
-    const ChorusRun r { { &mainLines[0], &mainLines[1] }, &lfoPhase, p[0], sampleRate, c.count, c.tapGain[0], p[1], p[4] };
     const float width = p[3];
-    const bool wide = wideVectors();
-    for (int start = 0; start < frames; start += longest)
+    for (int k = 0; k < run; ++k)
     {
-        const int run = std::min (longest, frames - start);
-        float a[maxRunLength], b[maxRunLength];
-        if (wide)
-            chorusSumsWide (r, run, a, b);
-        else
-            chorusSums (r, run, a, b);
-
-        float* const runL = left + start;
-        float* const runR = right + start;
-        for (int k = 0; k < run; ++k)
-        {
-            Frame f { std::isfinite (runL[k]) ? runL[k] : 0.0f, std::isfinite (runR[k]) ? runR[k] : 0.0f };
-            mainLines[0].write (f.dryL);
-            mainLines[1].write (f.dryR);
-            f.wetL = (a[k] + b[k]) / 2.0f + width * (b[k] - a[k]) / 2.0f;
-            f.wetR = (a[k] + b[k]) / 2.0f - width * (b[k] - a[k]) / 2.0f;
-            mixFrame (f, runL[k], runR[k]);
-        }
-        scrubState();
+        Frame f { left[k], right[k] };
+        f.wetL = (a[k] + b[k]) / 2.0f + width * (b[k] - a[k]) / 2.0f;
+        f.wetR = (a[k] + b[k]) / 2.0f - width * (b[k] - a[k]) / 2.0f;
+        mixFrame (f, left[k], right[k]);
     }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::chorusRunWide (float* left, float* right, int run) noexcept
+{
+    chorusRunBody (left, right, run);
+}
+
+void TimeEngine::chorusRunBaseline (float* left, float* right, int run) noexcept
+{
+    chorusRunBody (left, right, run);
 }
 
 void TimeEngine::processFlanger (Frame& f) noexcept
@@ -249,6 +205,66 @@ void TimeEngine::processFlanger (Frame& f) noexcept
     f.dryR = dry[1];
     f.wetL = tap[0] * polarity;
     f.wetR = tap[1] * polarity;
+}
+
+int TimeEngine::flangerRunLength() const noexcept
+{
+    // The dry path's tap and the swept tap, which comes no nearer than the latency less the
+    // offset and depth (11 ms later without through-zero; a hair of margin for the sine).
+    const bool throughZero = p[3] >= 0.5f;
+    const double sweepMs = static_cast<double> (p[0]) - 1.001 * static_cast<double> (p[1]) + (throughZero ? 0.0 : 11.0);
+    const double nearest = static_cast<double> (latency) + ms (sweepMs);
+    const int longest = std::min (c.lineTap[0].whole - 1, static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)));
+    return std::clamp (longest, 0, maxRunLength);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::flangerRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    const auto y = static_cast<double> (latency);
+    const float offset = p[0], depth = p[1], feedback = p[2], polarity = p[5];
+    const bool throughZero = p[3] >= 0.5f;
+
+    double phase[most];
+    for (int k = 0; k < run; ++k)
+        phase[k] = advancePhase (lfoPhase, p[4], sampleRate);
+
+    float* const in[2] = { left, right };
+    float dry[2][most], tap[2][most];
+    for (std::size_t side = 0; side < 2; ++side)
+    {
+        double delays[most];
+        for (int k = 0; k < run; ++k)
+        {
+            const double sweep = offset + depth * fastmath::fastSin (twoPi * (side == 0 ? phase[k] : phase[k] + 0.03));
+            delays[k] = throughZero ? y + ms (sweep) : y + ms (sweep + 11.0);
+        }
+        mainLines[side].readRun (c.lineTap[0], 0, run, dry[side]);
+        bankLines[side].readRun (delays, run, tap[side]);
+        mainLines[side].writeRun (in[side], run);
+        float written[most];
+        for (int k = 0; k < run; ++k)
+            written[k] = tap[side][k] * feedback + in[side][k];
+        bankLines[side].writeRun (written, run);
+    }
+
+    const float mix = p[6];
+    for (int k = 0; k < run; ++k)
+    {
+        // The dry path is the input delayed by the latency.
+        left[k] = dry[0][k] + (tap[0][k] * polarity - dry[0][k]) * mix;
+        right[k] = dry[1][k] + (tap[1][k] * polarity - dry[1][k]) * mix;
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::flangerRunWide (float* left, float* right, int run) noexcept
+{
+    flangerRunBody (left, right, run);
+}
+
+void TimeEngine::flangerRunBaseline (float* left, float* right, int run) noexcept
+{
+    flangerRunBody (left, right, run);
 }
 
 void TimeEngine::processPhaser (Frame& f) noexcept

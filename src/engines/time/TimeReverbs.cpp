@@ -323,21 +323,14 @@ VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int 
     // The modulated tank reads, side by side.
     float t0[most], t1[most];
     {
-        const int wrap0 = bankLines[0].size(), wrap1 = bankLines[1].size();
-        const int first0 = bankLines[0].indexAhead (0), first1 = bankLines[1].indexAhead (0);
-        double place0[most], place1[most];
+        double delay0[most], delay1[most];
         for (int k = 0; k < run; ++k)
         {
-            const int position0 = first0 + k >= wrap0 ? first0 + k - wrap0 : first0 + k;
-            const int position1 = first1 + k >= wrap1 ? first1 + k - wrap1 : first1 + k;
-            place0[k] = bankLines[0].placeBehind (position0, ms (79.0 + c.step[0] * fastmath::fastSin (angle[k])));
-            place1[k] = bankLines[1].placeBehind (position1, ms (93.0 + c.step[0] * fastmath::fastCos (angle[k])));
+            delay0[k] = ms (79.0 + c.step[0] * fastmath::fastSin (angle[k]));
+            delay1[k] = ms (93.0 + c.step[0] * fastmath::fastCos (angle[k]));
         }
-        for (int k = 0; k < run; ++k)
-        {
-            t0[k] = bankLines[0].readAt (place0[k]);
-            t1[k] = bankLines[1].readAt (place1[k]);
-        }
+        bankLines[0].readRun (delay0, run, t0);
+        bankLines[1].readRun (delay1, run, t1);
     }
 
     // The damping low-passes, one frame after the other; a memory that overflowed starts
@@ -387,35 +380,6 @@ VYK_WIDE_VECTORS void TimeEngine::plateRunWide (float* left, float* right, int r
 void TimeEngine::plateRunBaseline (float* left, float* right, int run) noexcept
 {
     plateRunBody (left, right, run);
-}
-
-void TimeEngine::processPlateRun (float* left, float* right, int frames) noexcept
-{
-    const int longest = plateRunLength();
-    if (longest < 1)
-    {
-        for (int n = 0; n < frames; ++n)
-            runFrame (left[n], right[n]);
-        return;
-    }
-    const bool wide = wideVectors();
-    for (int start = 0; start < frames; start += longest)
-    {
-        const int run = std::min (longest, frames - start);
-        float* const runL = left + start;
-        float* const runR = right + start;
-        // The cleaned inputs are the dry signal.
-        for (int k = 0; k < run; ++k)
-        {
-            runL[k] = std::isfinite (runL[k]) ? runL[k] : 0.0f;
-            runR[k] = std::isfinite (runR[k]) ? runR[k] : 0.0f;
-        }
-        if (wide)
-            plateRunWide (runL, runR, run);
-        else
-            plateRunBaseline (runL, runR, run);
-        scrubState();
-    }
 }
 
 void TimeEngine::processSpring (Frame& f) noexcept

@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P (EveryProduct, TimeProductAgainstLiteral, testing::Rang
 TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNearest)
 {
     // A kernel reads a run of frames before it writes it, so its runs must stay shorter than
-    // its nearest read: the chorus at 12 ms less 10 ms of depth at its fastest sweep; the
-    // plate with predelays shorter than a run (read one frame at a time), near it and longer,
+    // its nearest read: the chorus at 12 ms less 10 ms of depth at its fastest sweep, the
+    // flanger's tap 2 ms behind its input with and without through-zero; the plate with predelays shorter than a run (read one frame at a time), near it and longer,
     // and its shortest all-pass (4.7 ms, 37 samples at 8 kHz).
     struct Case
     {
@@ -127,6 +127,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
     };
     const Case cases[] = {
         { 41, { 10.0f, 10.0f, 6.0f, 2.0f, 12.0f, 1.0f } },
+        { 42, { -5.0f, 5.0f, 0.9f, 1.0f, 10.0f, -1.0f, 1.0f } },
+        { 42, { -5.0f, 5.0f, -0.9f, 0.0f, 10.0f, 1.0f, 0.5f } },
         { 32, { 2.5f, 0.8f, 0.0f, 18000.0f, 1.0f, 1.0f, 1.0f } },
         { 32, { 2.5f, 0.8f, 0.5f, 18000.0f, 1.0f, 1.0f, 1.0f } },
         { 32, { 2.5f, 0.8f, 1.4f, 18000.0f, 1.0f, 1.0f, 1.0f } },
