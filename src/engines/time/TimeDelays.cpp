@@ -2,6 +2,7 @@
 // Their echo memories are the two main lines.
 #include "TimeBlocks.h"
 #include "TimeEngine.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +136,59 @@ void TimeEngine::processStereoEcho (Frame& f) noexcept
     mainLines[1].write (lp1 * feedback + f.dryR);
 
     widthStage (tapL, tapR, p[5], f.wetL, f.wetR);
+}
+
+int TimeEngine::stereoEchoRunLength() const noexcept
+{
+    return std::clamp (std::min (c.lineTap[0].whole, c.lineTap[1].whole) - 1, 0, maxRunLength);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::stereoEchoRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    float tapL[most], tapR[most];
+    mainLines[0].readRun (c.lineTap[0], 0, run, tapL);
+    mainLines[1].readRun (c.lineTap[1], 0, run, tapR);
+
+    // The phase and the damping low-passes, one frame after the other (three chains side by
+    // side); a memory that overflowed starts again from 0 after its frame.
+    const float feedback = p[2];
+    const float cross = p[3];
+    float lp0[most], lp1[most];
+    for (int k = 0; k < run; ++k)
+    {
+        advancePhase (lfoPhase, 0.37, sampleRate);
+        lp0[k] = dampingStep (lowPass[0], (1.0f - cross) * tapL[k] + cross * tapR[k], c.oneMinusPole);
+        lp1[k] = dampingStep (lowPass[1], (1.0f - cross) * tapR[k] + cross * tapL[k], c.oneMinusPole);
+        lowPass[0] = std::isfinite (lowPass[0]) ? lowPass[0] : 0.0f;
+        lowPass[1] = std::isfinite (lowPass[1]) ? lowPass[1] : 0.0f;
+    }
+
+    float written[most];
+    for (int k = 0; k < run; ++k)
+        written[k] = lp0[k] * feedback + left[k];
+    mainLines[0].writeRun (written, run);
+    for (int k = 0; k < run; ++k)
+        written[k] = lp1[k] * feedback + right[k];
+    mainLines[1].writeRun (written, run);
+
+    const float width = p[5];
+    for (int k = 0; k < run; ++k)
+    {
+        Frame f { left[k], right[k] };
+        widthStage (tapL[k], tapR[k], width, f.wetL, f.wetR);
+        mixFrame (f, left[k], right[k]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::stereoEchoRunWide (float* left, float* right, int run) noexcept
+{
+    stereoEchoRunBody (left, right, run);
+}
+
+void TimeEngine::stereoEchoRunBaseline (float* left, float* right, int run) noexcept
+{
+    stereoEchoRunBody (left, right, run);
 }
 
 void TimeEngine::processMultiTap (Frame& f) noexcept

@@ -170,8 +170,10 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
     switch (productId)
     {
         case 32: inRuns (left, right, frames, plateRunLength(), &TimeEngine::plateRunWide, &TimeEngine::plateRunBaseline); break;
+        case 38: inRuns (left, right, frames, stereoEchoRunLength(), &TimeEngine::stereoEchoRunWide, &TimeEngine::stereoEchoRunBaseline); break;
         case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;
         case 42: inRuns (left, right, frames, flangerRunLength(), &TimeEngine::flangerRunWide, &TimeEngine::flangerRunBaseline); break;
+        case 44: inRuns (left, right, frames, rotaryRunLength(), &TimeEngine::rotaryRunWide, &TimeEngine::rotaryRunBaseline); break;
         default:
             for (int n = 0; n < frames; ++n)
                 runFrame (left[n], right[n]);
@@ -234,13 +236,6 @@ void TimeEngine::runFrame (float& left, float& right) noexcept
 
     mixFrame (f, left, right);
     scrubState();
-}
-
-void TimeEngine::mixFrame (const Frame& f, float& left, float& right) const noexcept
-{
-    const float mix = p[static_cast<std::size_t> (descriptor.parameterCount - 1)];
-    left = f.dryL + (f.wetL - f.dryL) * mix;
-    right = f.dryR + (f.wetR - f.dryR) * mix;
 }
 
 void TimeEngine::scrubState() noexcept

@@ -89,7 +89,12 @@ private:
         run; the wide form where the processor has it. */
     using RunKernel = void (TimeEngine::*) (float*, float*, int) noexcept;
     void inRuns (float* left, float* right, int frames, int longest, RunKernel wide, RunKernel baseline) noexcept;
-    void mixFrame (const Frame& f, float& left, float& right) const noexcept;
+    void mixFrame (const Frame& f, float& left, float& right) const noexcept
+    {
+        const float mix = p[static_cast<std::size_t> (descriptor.parameterCount - 1)];
+        left = f.dryL + (f.wetL - f.dryL) * mix;
+        right = f.dryR + (f.wetR - f.dryR) * mix;
+    }
     void scrubState() noexcept;
 
     // Reverbs (TimeReverbs.cpp).
@@ -112,6 +117,10 @@ private:
     void processTapeEcho (Frame& f) noexcept;
     void processBucketEcho (Frame& f) noexcept;
     void processStereoEcho (Frame& f) noexcept;
+    int stereoEchoRunLength() const noexcept;
+    void stereoEchoRunBody (float* left, float* right, int run) noexcept;
+    void stereoEchoRunWide (float* left, float* right, int run) noexcept;
+    void stereoEchoRunBaseline (float* left, float* right, int run) noexcept;
     void processMultiTap (Frame& f) noexcept;
 
     // Modulation (TimeModulation.cpp) and stereo effects (TimeStereo.cpp).
@@ -128,6 +137,10 @@ private:
     void flangerRunBaseline (float* left, float* right, int run) noexcept;
     void processPhaser (Frame& f) noexcept;
     void processRotary (Frame& f) noexcept;
+    int rotaryRunLength() const noexcept;
+    void rotaryRunBody (float* left, float* right, int run) noexcept;
+    void rotaryRunWide (float* left, float* right, int run) noexcept;
+    void rotaryRunBaseline (float* left, float* right, int run) noexcept;
     void processTremolo (Frame& f) noexcept;
     void processStereoWidth (Frame& f) noexcept;
     void processDoubler (Frame& f) noexcept;

@@ -347,6 +347,88 @@ void TimeEngine::processRotary (Frame& f) noexcept
     f.wetR = static_cast<float> ((1.0 + 0.5 * mic * -sinH) * hornB * hornShare + (1.0 + 0.25 * mic * -sinD) * drumB * drumShare);
 }
 
+int TimeEngine::rotaryRunLength() const noexcept
+{
+    // The horn's taps come no nearer than 3 ms less 1.2 ms at full mic distance.
+    const double nearest = ms (3.0 - 1.001 * 1.2 * std::abs (static_cast<double> (p[3])));
+    return std::clamp (static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)), 0, maxRunLength);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::rotaryRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+
+    // The rotors' speeds and phases, one frame after the other.
+    const double target = p[0] >= 0.5f ? 6.3 : 0.75;
+    double h[most], d[most];
+    for (int k = 0; k < run; ++k)
+    {
+        rotorSpeed += (target - rotorSpeed) * c.step[0];
+        h[k] = twoPi * advancePhase (lfoPhase, rotorSpeed, sampleRate);
+        d[k] = twoPi * advancePhase (drumPhase, 0.78 * rotorSpeed, sampleRate);
+    }
+
+    const float drive = p[5];
+    float in[most];
+    for (int k = 0; k < run; ++k)
+        in[k] = saturate (0.5f * (left[k] + right[k]) * drive) / drive;
+
+    // The crossover's low-pass, one frame after the other.
+    float high[most], low[most];
+    float& lp = lowPass[0];
+    for (int k = 0; k < run; ++k)
+    {
+        lp = static_cast<float> (lp + (in[k] - lp) * c.oneMinusPole);
+        high[k] = in[k] - lp;
+        low[k] = lp;
+        if (std::abs (lp) < 1.0e-25f)
+        {
+            lp = 0.0f;
+            high[k] = in[k];
+            low[k] = 0.0f;
+        }
+        lp = std::isfinite (lp) ? lp : 0.0f;
+    }
+
+    const float mic = p[3], balance = p[2];
+    double sinH[most], sinD[most], hornDelayA[most], drumDelayA[most], hornDelayB[most], drumDelayB[most];
+    for (int k = 0; k < run; ++k)
+    {
+        sinH[k] = fastmath::fastSin (h[k]);
+        sinD[k] = fastmath::fastSin (d[k]);
+        hornDelayA[k] = ms (3.0 + 1.2 * mic * sinH[k]);
+        drumDelayA[k] = ms (4.0 + 0.4 * mic * sinD[k]);
+        hornDelayB[k] = ms (3.0 + 1.2 * mic * -sinH[k]);
+        drumDelayB[k] = ms (4.0 + 0.4 * mic * -sinD[k]);
+    }
+    float hornA[most], drumA[most], hornB[most], drumB[most];
+    mainLines[0].readRun (hornDelayA, run, hornA);
+    mainLines[1].readRun (drumDelayA, run, drumA);
+    mainLines[0].readRun (hornDelayB, run, hornB);
+    mainLines[1].readRun (drumDelayB, run, drumB);
+    mainLines[0].writeRun (high, run);
+    mainLines[1].writeRun (low, run);
+
+    const float drumShare = 2.0f * (1.0f - balance), hornShare = 2.0f * balance;
+    for (int k = 0; k < run; ++k)
+    {
+        Frame f { left[k], right[k] };
+        f.wetL = static_cast<float> ((1.0 + 0.25 * mic * sinD[k]) * drumA[k] * drumShare + (1.0 + 0.5 * mic * sinH[k]) * hornA[k] * hornShare);
+        f.wetR = static_cast<float> ((1.0 + 0.5 * mic * -sinH[k]) * hornB[k] * hornShare + (1.0 + 0.25 * mic * -sinD[k]) * drumB[k] * drumShare);
+        mixFrame (f, left[k], right[k]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::rotaryRunWide (float* left, float* right, int run) noexcept
+{
+    rotaryRunBody (left, right, run);
+}
+
+void TimeEngine::rotaryRunBaseline (float* left, float* right, int run) noexcept
+{
+    rotaryRunBody (left, right, run);
+}
+
 void TimeEngine::processTremolo (Frame& f) noexcept
 {
     advancePhase (lfoPhase, p[0], sampleRate);
