@@ -3,6 +3,7 @@
 // Two doubles in one vector register (SSE2 on x86-64): the type the engines use where two
 // channels, two sub-samples or two voices run the same arithmetic side by side.
 
+#include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -29,5 +30,14 @@ inline Double2 throughFloat (Double2 v) noexcept
     volatile float l = static_cast<float> (v[0]), r = static_cast<float> (v[1]);
     return Double2 { static_cast<double> (l), static_cast<double> (r) };
 #endif
+}
+
+/** a where the condition holds, otherwise b, said with bit masks. A loop that computes both
+    and chooses stays vector code: with a plain ?: GCC 12 moves a costly value's arithmetic
+    behind a branch, and the vectoriser cannot take the branch. */
+inline double choose (bool condition, double a, double b) noexcept
+{
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t> (condition);
+    return std::bit_cast<double> ((std::bit_cast<std::uint64_t> (a) & mask) | (std::bit_cast<std::uint64_t> (b) & ~mask));
 }
 } // namespace vyksuite

@@ -47,6 +47,20 @@ inline float saturate (float x) noexcept
     return static_cast<float> ((e - 1.0) / (e + 1.0));
 }
 
+/** saturate, bit for bit, with every case computed and one chosen, so that loops of it
+    become vector code. (Far beyond 10 the exponential is garbage, and not chosen.) */
+inline float saturateSideBySide (float x) noexcept
+{
+    const double d = x;
+    const double small = d - d * d * d / 3.0;
+    const double e = fastmath::fastExpInRange (2.0 * d);
+    const double large = (e - 1.0) / (e + 1.0);
+    double y = choose (std::abs (d) < 1.0e-4, small, large);
+    y = choose (x > 10.0f, 1.0, y);
+    y = choose (x < -10.0f, -1.0, y);
+    return static_cast<float> (y);
+}
+
 /** Memories below 1e-25 are dropped, so a decaying tail ends in true silence. */
 inline float flush (float x) noexcept { return std::abs (x) < 1.0e-25f ? 0.0f : x; }
 

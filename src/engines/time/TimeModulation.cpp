@@ -358,26 +358,23 @@ VYK_ALWAYS_INLINE void TimeEngine::rotaryRunBody (float* left, float* right, int
 {
     constexpr int most = maxRunLength;
 
-    // The rotors' speeds and phases, one frame after the other.
+    const float drive = p[5];
+    float in[most];
+    for (int k = 0; k < run; ++k)
+        in[k] = saturateSideBySide (0.5f * (left[k] + right[k]) * drive) / drive;
+
+    // The rotors' speeds and phases and the crossover's low-pass, one frame after the other
+    // (chains that run side by side).
     const double target = p[0] >= 0.5f ? 6.3 : 0.75;
     double h[most], d[most];
+    float high[most], low[most];
+    float& lp = lowPass[0];
     for (int k = 0; k < run; ++k)
     {
         rotorSpeed += (target - rotorSpeed) * c.step[0];
         h[k] = twoPi * advancePhase (lfoPhase, rotorSpeed, sampleRate);
         d[k] = twoPi * advancePhase (drumPhase, 0.78 * rotorSpeed, sampleRate);
-    }
 
-    const float drive = p[5];
-    float in[most];
-    for (int k = 0; k < run; ++k)
-        in[k] = saturate (0.5f * (left[k] + right[k]) * drive) / drive;
-
-    // The crossover's low-pass, one frame after the other.
-    float high[most], low[most];
-    float& lp = lowPass[0];
-    for (int k = 0; k < run; ++k)
-    {
         lp = static_cast<float> (lp + (in[k] - lp) * c.oneMinusPole);
         high[k] = in[k] - lp;
         low[k] = lp;
