@@ -170,6 +170,7 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
     switch (productId)
     {
         case 32: inRuns (left, right, frames, plateRunLength(), &TimeEngine::plateRunWide, &TimeEngine::plateRunBaseline); break;
+        case 35: inRuns (left, right, frames, hallRunLength(), &TimeEngine::hallRunWide, &TimeEngine::hallRunBaseline); break;
         case 38: inRuns (left, right, frames, stereoEchoRunLength(), &TimeEngine::stereoEchoRunWide, &TimeEngine::stereoEchoRunBaseline); break;
         case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;
         case 42: inRuns (left, right, frames, flangerRunLength(), &TimeEngine::flangerRunWide, &TimeEngine::flangerRunBaseline); break;

@@ -99,6 +99,7 @@ private:
 
     // Reverbs (TimeReverbs.cpp).
     void predelayStage (const Frame& f, bool withPredelay, float& preL, float& preR) noexcept;
+    void predelayRun (const float* left, const float* right, int run, float* preL, float* preR, double* angle) noexcept;
     void reverbCoefficients() noexcept;
     void processChamber (Frame& f) noexcept;
     void processPlate (Frame& f) noexcept;
@@ -109,6 +110,10 @@ private:
     void processSpring (Frame& f) noexcept;
     void processRoom (Frame& f) noexcept;
     void processHall (Frame& f) noexcept;
+    int hallRunLength() const noexcept;
+    void hallRunBody (float* left, float* right, int run) noexcept;
+    void hallRunWide (float* left, float* right, int run) noexcept;
+    void hallRunBaseline (float* left, float* right, int run) noexcept;
     void processShimmer (Frame& f) noexcept;
     void runNetwork (Frame& f, int lines, float diffusion, bool withPredelay, float& accumulatorL, float& accumulatorR) noexcept;
 

@@ -261,28 +261,9 @@ void TimeEngine::processPlate (Frame& f) noexcept
     widthStage (out0, out1, p[5], f.wetL, f.wetR);
 }
 
-int TimeEngine::plateRunLength() const noexcept
+VYK_ALWAYS_INLINE void TimeEngine::predelayRun (const float* left, const float* right, int run, float* preL, float* preR, double* angle) noexcept
 {
-    // A run reads each line before it writes it, so every read must lie further back than
-    // the run is long: the all-passes' taps, the tank reads (the later one of the second
-    // tank is read after its write, one place on) and the modulated reads, which come no
-    // nearer than 79 ms less their depth (a hair of margin for the sine's rounding).
-    int longest = maxRunLength;
-    for (std::size_t t = 0; t < 7; ++t)
-        longest = std::min (longest, c.extraTap[t].whole - 1);
-    longest = std::min (longest, c.extraTap[7].whole - 2);
-    const double nearest = ms (79.0 - 1.001 * std::abs (c.step[0]));
-    longest = std::min (longest, static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)));
-    return std::max (longest, 0);
-}
-
-VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int run) noexcept
-{
-    constexpr int most = maxRunLength;
-    float preL[most], preR[most];
-
-    // The predelay and the main lines: one frame after the other when the predelay is
-    // shorter than the run.
+    // One frame after the other when the predelay is shorter than the run.
     if (c.predelayed && c.predelay.whole <= run)
     {
         for (int k = 0; k < run; ++k)
@@ -308,10 +289,31 @@ VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int 
         mainLines[0].writeRun (left, run);
         mainLines[1].writeRun (right, run);
     }
-
-    double angle[most];
     for (int k = 0; k < run; ++k)
         angle[k] = twoPi * advancePhase (lfoPhase, 0.19, sampleRate);
+}
+
+int TimeEngine::plateRunLength() const noexcept
+{
+    // A run reads each line before it writes it, so every read must lie further back than
+    // the run is long: the all-passes' taps, the tank reads (the later one of the second
+    // tank is read after its write, one place on) and the modulated reads, which come no
+    // nearer than 79 ms less their depth (a hair of margin for the sine's rounding).
+    int longest = maxRunLength;
+    for (std::size_t t = 0; t < 7; ++t)
+        longest = std::min (longest, c.extraTap[t].whole - 1);
+    longest = std::min (longest, c.extraTap[7].whole - 2);
+    const double nearest = ms (79.0 - 1.001 * std::abs (c.step[0]));
+    longest = std::min (longest, static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)));
+    return std::max (longest, 0);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    float preL[most], preR[most];
+    double angle[most];
+    predelayRun (left, right, run, preL, preR, angle);
 
     const float diffusion = p[1];
     float once[most], dL[most], dR[most];
@@ -430,5 +432,97 @@ void TimeEngine::processHall (Frame& f) noexcept
     const float left = allPass (shortLines[1], c.extraTap[1], 0.55f, allPass (shortLines[0], c.extraTap[0], 0.65f, a0));
     const float right = allPass (shortLines[3], c.extraTap[3], 0.55f, allPass (shortLines[2], c.extraTap[2], 0.65f, a1));
     widthStage (left, right, p[3], f.wetL, f.wetR);
+}
+int TimeEngine::hallRunLength() const noexcept
+{
+    // The combs read no nearer than their shortest delay less the sweep (a hair of margin
+    // for the sine's rounding), and the output all-passes at their taps.
+    double shortest = c.lineDelay[0];
+    for (const double d : c.lineDelay)
+        shortest = std::min (shortest, d);
+    const double nearest = shortest - ms (1.001 * std::abs (c.step[0]));
+    int longest = std::min (maxRunLength, static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)));
+    for (std::size_t t = 0; t < 4; ++t)
+        longest = std::min (longest, c.extraTap[t].whole - 1);
+    return std::max (longest, 0);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::hallRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    float preL[most], preR[most];
+    double angle[most];
+    predelayRun (left, right, run, preL, preR, angle);
+
+    double sine[most], cosine[most];
+    for (int n = 0; n < run; ++n)
+    {
+        sine[n] = fastmath::fastSin (angle[n]);
+        cosine[n] = fastmath::fastCos (angle[n]);
+    }
+
+    // Each comb's swept reads for the run.
+    float v[8][most];
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        double delays[most];
+        for (int n = 0; n < run; ++n)
+        {
+            const double sweep = sine[n] * combOffsets.cosine[k] + cosine[n] * combOffsets.sine[k];
+            delays[n] = std::max (1.0, c.lineDelay[k] + ms (c.step[0] * sweep));
+        }
+        bankLines[k].readRun (delays, run, v[k]);
+    }
+
+    // The eight damping low-passes, one frame after the other and side by side; a memory
+    // that overflowed starts again from 0 after its frame.
+    float lp[8][most];
+    for (int n = 0; n < run; ++n)
+    {
+        for (std::size_t k = 0; k < 8; ++k)
+        {
+            lp[k][n] = dampingStep (lowPass[k], v[k][n], c.oneMinusPole);
+            lowPass[k] = std::isfinite (lowPass[k]) ? lowPass[k] : 0.0f;
+        }
+    }
+
+    float a0[most] = {}, a1[most] = {};
+    for (std::size_t k = 0; k < 8; ++k)
+    {
+        const bool even = k % 2 == 0;
+        const float* const pre = even ? preL : preR;
+        float* const sum = even ? a0 : a1;
+        float written[most];
+        for (int n = 0; n < run; ++n)
+        {
+            written[n] = lp[k][n] * c.loopGain[k] + 0.22f * pre[n];
+            sum[n] += 0.35f * v[k][n];
+        }
+        bankLines[k].writeRun (written, run);
+    }
+
+    float once[most], outL[most], outR[most];
+    allPassRun (shortLines[0], c.extraTap[0], 0.65f, a0, once, run);
+    allPassRun (shortLines[1], c.extraTap[1], 0.55f, once, outL, run);
+    allPassRun (shortLines[2], c.extraTap[2], 0.65f, a1, once, run);
+    allPassRun (shortLines[3], c.extraTap[3], 0.55f, once, outR, run);
+
+    const float width = p[3];
+    for (int n = 0; n < run; ++n)
+    {
+        Frame f { left[n], right[n] };
+        widthStage (outL[n], outR[n], width, f.wetL, f.wetR);
+        mixFrame (f, left[n], right[n]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::hallRunWide (float* left, float* right, int run) noexcept
+{
+    hallRunBody (left, right, run);
+}
+
+void TimeEngine::hallRunBaseline (float* left, float* right, int run) noexcept
+{
+    hallRunBody (left, right, run);
 }
 } // namespace vyksuite

@@ -119,7 +119,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
     // A kernel reads a run of frames before it writes it, so its runs must stay shorter than
     // its nearest read: the chorus at 12 ms less 10 ms of depth at its fastest sweep, the
     // flanger's tap 2 ms behind its input with and without through-zero, the rotating
-    // speaker's horn 1.8 ms behind at full mic distance, the stereo echo at 1 ms; the plate with predelays shorter than a run (read one frame at a time), near it and longer,
+    // speaker's horn 1.8 ms behind at full mic distance, the stereo echo at 1 ms, the hall's
+    // shortest comb with its widest sweep and a predelay shorter than a run; the plate with predelays shorter than a run (read one frame at a time), near it and longer,
     // and its shortest all-pass (4.7 ms, 37 samples at 8 kHz).
     struct Case
     {
@@ -132,6 +133,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
         { 42, { -5.0f, 5.0f, -0.9f, 0.0f, 10.0f, 1.0f, 0.5f } },
         { 44, { 1.0f, 0.1f, 0.5f, 1.0f, 1800.0f, 4.0f, 1.0f } },
         { 38, { 1.0f, 2000.0f, 0.95f, 0.5f, 18000.0f, 2.0f, 1.0f } },
+        { 35, { 0.5f, 12.0f, 1.0f, 2.0f, 18000.0f, 0.0f, 1.0f } },
+        { 35, { 0.5f, 0.15f, 1.0f, 1.0f, 500.0f, 1.5f, 0.6f } },
         { 38, { 1.3f, 1.0f, 0.95f, 1.0f, 500.0f, 0.0f, 0.7f } },
         { 32, { 2.5f, 0.8f, 0.0f, 18000.0f, 1.0f, 1.0f, 1.0f } },
         { 32, { 2.5f, 0.8f, 0.5f, 18000.0f, 1.0f, 1.0f, 1.0f } },
