@@ -99,15 +99,17 @@ public:
     /** The longest run readRun and writeRun take. */
     static constexpr int longestRun = 64;
 
-    /** read (tap) for each of `run` frames, as each would read it one at a time with the
-        write position `ahead` places further on, before the run writes anything. The caller
-        makes sure that no read reaches a place the run writes: tap.whole > run + ahead. */
+    /** read (tap) for each of `run` frames, frame k with the write position `ahead + k`
+        places on from where it is now (ahead may be negative: a run that has written its
+        frames reads what each saw after its own write with ahead = 1 - run). The caller makes
+        sure that the samples each frame reads are the ones it would have seen: before the
+        run writes, tap.whole > run + ahead; after, tap.whole >= 2. */
     void readRun (const Tap& tap, int ahead, int run, float* out) const noexcept
     {
         // The run + 1 samples the reads interpolate between, in one row.
         float samples[longestRun + 1];
-        int i = writePosition + ahead - tap.whole;
-        i = i < 0 ? i + length : (i >= length ? i - length : i);
+        int i = (writePosition + ahead - tap.whole) % length;
+        i = i < 0 ? i + length : i;
         const int first = std::min (run + 1, length - i);
         std::copy (buffer.data() + i, buffer.data() + i + first, samples);
         std::copy (buffer.data(), buffer.data() + (run + 1 - first), samples + first);

@@ -169,6 +169,9 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
     takeParameters (values);
     switch (productId)
     {
+        case 31:
+        case 34:
+        case 40: inRuns (left, right, frames, networkRunLength(), &TimeEngine::networkRunWide, &TimeEngine::networkRunBaseline); break;
         case 32: inRuns (left, right, frames, plateRunLength(), &TimeEngine::plateRunWide, &TimeEngine::plateRunBaseline); break;
         case 35: inRuns (left, right, frames, hallRunLength(), &TimeEngine::hallRunWide, &TimeEngine::hallRunBaseline); break;
         case 38: inRuns (left, right, frames, stereoEchoRunLength(), &TimeEngine::stereoEchoRunWide, &TimeEngine::stereoEchoRunBaseline); break;

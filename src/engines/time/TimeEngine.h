@@ -116,6 +116,10 @@ private:
     void hallRunBaseline (float* left, float* right, int run) noexcept;
     void processShimmer (Frame& f) noexcept;
     void runNetwork (Frame& f, int lines, float diffusion, bool withPredelay, float& accumulatorL, float& accumulatorR) noexcept;
+    int networkRunLength() const noexcept;
+    void networkRunBody (float* left, float* right, int run) noexcept;
+    void networkRunWide (float* left, float* right, int run) noexcept;
+    void networkRunBaseline (float* left, float* right, int run) noexcept;
 
     // Echoes (TimeDelays.cpp).
     void delayCoefficients() noexcept;

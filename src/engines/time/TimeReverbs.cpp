@@ -433,6 +433,165 @@ void TimeEngine::processHall (Frame& f) noexcept
     const float right = allPass (shortLines[3], c.extraTap[3], 0.55f, allPass (shortLines[2], c.extraTap[2], 0.65f, a1));
     widthStage (left, right, p[3], f.wetL, f.wetR);
 }
+int TimeEngine::networkRunLength() const noexcept
+{
+    // Every line is read before the run writes it: the diffusers' and the network's taps,
+    // and the shimmer's pitch-shifting taps, which come no nearer than 2 ms. The room's early
+    // taps are read after the main lines' writes, from at least two places back.
+    const bool room = productId == 34;
+    const int lines = room ? 4 : 8;
+    int longest = std::min ({ maxRunLength, c.extraTap[0].whole - 1, c.extraTap[1].whole - 1 });
+    for (std::size_t k = 0; k < static_cast<std::size_t> (lines); ++k)
+        longest = std::min (longest, c.lineTap[k].whole - 1);
+    if (room)
+        for (std::size_t t = 2; t < 14; ++t)
+            if (c.extraTap[t].whole < 2)
+                return 0;
+    if (productId == 40)
+        longest = std::min (longest, static_cast<int> (std::floor (c.step[2])) - 1);
+    return std::max (longest, 0);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::networkRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    const bool room = productId == 34, shimmer = productId == 40;
+    const int lines = room ? 4 : 8;
+    const auto count = static_cast<std::size_t> (lines);
+    const float diffusion = productId == 31 ? p[4] : 0.65f;
+
+    float preL[most], preR[most];
+    double angle[most];
+    predelayRun (left, right, run, preL, preR, angle);
+
+    float dL[most], dR[most];
+    allPassRun (shortLines[0], c.extraTap[0], diffusion, preL, dL, run);
+    allPassRun (shortLines[1], c.extraTap[1], diffusion, preR, dR, run);
+
+    // The lines' outputs through their damping low-passes, one frame after the other and
+    // the lines side by side; a memory that overflowed starts again from 0 after its frame.
+    float out[8][most], lp[8][most], sum[most];
+    for (std::size_t k = 0; k < count; ++k)
+        bankLines[k].readRun (c.lineTap[k], 0, run, out[k]);
+    for (int n = 0; n < run; ++n)
+    {
+        float s = 0.0f;
+        for (std::size_t k = 0; k < count; ++k)
+        {
+            lp[k][n] = dampingStep (lowPass[k], out[k][n], c.oneMinusPole);
+            lowPass[k] = std::isfinite (lowPass[k]) ? lowPass[k] : 0.0f;
+            s += lp[k][n];
+        }
+        sum[n] = s;
+    }
+    const auto n = static_cast<float> (lines);
+
+    // The shimmer's pitch shifter.
+    float pitched[most];
+    if (shimmer)
+    {
+        double q[most], q2[most], delay1[most], delay2[most];
+        for (int t = 0; t < run; ++t)
+        {
+            double& phase = secondPhase[0];
+            phase += c.step[0];
+            phase -= std::floor (phase);
+            q[t] = phase;
+            double other = phase + 0.5;
+            other -= std::floor (other);
+            q2[t] = other;
+        }
+        for (int t = 0; t < run; ++t)
+        {
+            delay1[t] = std::max (1.0, q[t] * c.step[1] + c.step[2]);
+            delay2[t] = std::max (1.0, q2[t] * c.step[1] + c.step[2]);
+        }
+        float u1[most], u2[most], mean[most];
+        auxLines[0].readRun (delay1, run, u1);
+        auxLines[0].readRun (delay2, run, u2);
+        for (int t = 0; t < run; ++t)
+            mean[t] = sum[t] / n;
+        auxLines[0].writeRun (mean, run);
+        for (int t = 0; t < run; ++t)
+        {
+            const double h = 0.5 - 0.5 * fastmath::fastCos (twoPi * q[t]);
+            pitched[t] = static_cast<float> (u2[t] * (1.0 - h) + u1[t] * h);
+        }
+    }
+
+    // lp - 2S/n is the Householder reflection of the line outputs.
+    const float feedback = p[2];
+    float a0[most] = {}, a1[most] = {};
+    for (std::size_t k = 0; k < count; ++k)
+    {
+        const bool even = k % 2 == 0;
+        const float* const din = even ? dL : dR;
+        float* const accumulator = even ? a0 : a1;
+        float written[most];
+        for (int t = 0; t < run; ++t)
+        {
+            const float twoMean = 2.0f * sum[t] / n;
+            if (shimmer)
+            {
+                const float scattered = even ? (lp[k][t] - twoMean) * (1.0f - feedback) - feedback * pitched[t]
+                                             : (lp[k][t] - twoMean) * (1.0f - feedback) + feedback * pitched[t];
+                written[t] = 0.3f * din[t] + c.loopGain[k] * scattered;
+            }
+            else
+            {
+                written[t] = c.loopGain[k] * (lp[k][t] - twoMean) + 0.3f * din[t];
+            }
+            accumulator[t] += 0.4f * lp[k][t];
+        }
+        bankLines[k].writeRun (written, run);
+    }
+
+    const float width = p[5];
+    if (room)
+    {
+        // Early reflections: six image taps per side, as each frame read them after its write.
+        float earlyL[most] = {}, earlyR[most] = {};
+        for (int j = 0; j < 6; ++j)
+        {
+            const float gain = 0.24f - 0.025f * static_cast<float> (j);
+            float tapL[most], tapR[most];
+            mainLines[static_cast<std::size_t> (j % 2)].readRun (c.extraTap[static_cast<std::size_t> (2 + j)], 1 - run, run, tapL);
+            mainLines[static_cast<std::size_t> ((j + 1) % 2)].readRun (c.extraTap[static_cast<std::size_t> (8 + j)], 1 - run, run, tapR);
+            for (int t = 0; t < run; ++t)
+            {
+                earlyL[t] += gain * tapL[t];
+                earlyR[t] += gain * tapR[t];
+            }
+        }
+        const float late = p[1];
+        for (int t = 0; t < run; ++t)
+        {
+            Frame f { left[t], right[t] };
+            widthStage (earlyL[t] * (1.0f - late) + a0[t] * late, earlyR[t] * (1.0f - late) + a1[t] * late, width, f.wetL, f.wetR);
+            mixFrame (f, left[t], right[t]);
+        }
+    }
+    else
+    {
+        for (int t = 0; t < run; ++t)
+        {
+            Frame f { left[t], right[t] };
+            widthStage (a0[t], a1[t], width, f.wetL, f.wetR);
+            mixFrame (f, left[t], right[t]);
+        }
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::networkRunWide (float* left, float* right, int run) noexcept
+{
+    networkRunBody (left, right, run);
+}
+
+void TimeEngine::networkRunBaseline (float* left, float* right, int run) noexcept
+{
+    networkRunBody (left, right, run);
+}
+
 int TimeEngine::hallRunLength() const noexcept
 {
     // The combs read no nearer than their shortest delay less the sweep (a hair of margin

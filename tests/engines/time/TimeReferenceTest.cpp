@@ -120,7 +120,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
     // its nearest read: the chorus at 12 ms less 10 ms of depth at its fastest sweep, the
     // flanger's tap 2 ms behind its input with and without through-zero, the rotating
     // speaker's horn 1.8 ms behind at full mic distance, the stereo echo at 1 ms, the hall's
-    // shortest comb with its widest sweep and a predelay shorter than a run; the plate with predelays shorter than a run (read one frame at a time), near it and longer,
+    // shortest comb with its widest sweep and a predelay shorter than a run, the smallest
+    // chamber, room (early taps read after the run's writes) and shimmer; the plate with predelays shorter than a run (read one frame at a time), near it and longer,
     // and its shortest all-pass (4.7 ms, 37 samples at 8 kHz).
     struct Case
     {
@@ -134,6 +135,10 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
         { 44, { 1.0f, 0.1f, 0.5f, 1.0f, 1800.0f, 4.0f, 1.0f } },
         { 38, { 1.0f, 2000.0f, 0.95f, 0.5f, 18000.0f, 2.0f, 1.0f } },
         { 35, { 0.5f, 12.0f, 1.0f, 2.0f, 18000.0f, 0.0f, 1.0f } },
+        { 31, { 0.4f, 12.0f, 0.0f, 18000.0f, 0.8f, 2.0f, 1.0f } },
+        { 34, { 0.3f, 0.5f, 18000.0f, 12.0f, 0.0f, 1.0f, 1.0f } },
+        { 34, { 0.3f, 0.2f, 500.0f, 0.15f, 0.7f, 0.0f, 0.8f } },
+        { 40, { -12.0f, 12.0f, 0.8f, 18000.0f, 0.5f, 2.0f, 1.0f } },
         { 35, { 0.5f, 0.15f, 1.0f, 1.0f, 500.0f, 1.5f, 0.6f } },
         { 38, { 1.3f, 1.0f, 0.95f, 1.0f, 500.0f, 0.0f, 0.7f } },
         { 32, { 2.5f, 0.8f, 0.0f, 18000.0f, 1.0f, 1.0f, 1.0f } },
@@ -158,7 +163,7 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
             for (std::size_t n = 0; n < left.size(); ++n)
             {
                 byFrame.process (&left[n], &right[n], test.values.data());
-                ASSERT_EQ (std::memcmp (&blockL[n], &left[n], sizeof (float)), 0) << "product " << test.id << " at " << rate << " Hz, predelay/depth " << test.values[2] << ", frame " << n;
+                ASSERT_EQ (std::memcmp (&blockL[n], &left[n], sizeof (float)), 0) << "product " << test.id << " at " << rate << " Hz, third value " << test.values[2] << ", frame " << n;
                 ASSERT_EQ (std::memcmp (&blockR[n], &right[n], sizeof (float)), 0) << "product " << test.id << " at " << rate << " Hz, frame " << n;
             }
         }
