@@ -96,9 +96,16 @@ inline float allPass (DelayLine& line, const DelayLine::Tap& tap, float c, float
 }
 
 /** The all-pass at a fixed tap for each of `run` frames, one after the other: out[k] is what
-    the frame of x[k] gives. The tap must lie further back than the run is long. */
+    the frame of x[k] gives (out is not x). A tap further back than the run is long is read
+    for the whole run before the run writes; a nearer one frame by frame. */
 inline void allPassRun (DelayLine& line, const DelayLine::Tap& tap, float c, const float* x, float* out, int run) noexcept
 {
+    if (tap.whole <= run)
+    {
+        for (int k = 0; k < run; ++k)
+            out[k] = allPass (line, tap, c, x[k]);
+        return;
+    }
     float written[DelayLine::longestRun];
     line.readRun (tap, 0, run, out);
     for (int k = 0; k < run; ++k)

@@ -173,6 +173,7 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
         case 34:
         case 40: inRuns (left, right, frames, networkRunLength(), &TimeEngine::networkRunWide, &TimeEngine::networkRunBaseline); break;
         case 32: inRuns (left, right, frames, plateRunLength(), &TimeEngine::plateRunWide, &TimeEngine::plateRunBaseline); break;
+        case 33: inRuns (left, right, frames, springRunLength(), &TimeEngine::springRunWide, &TimeEngine::springRunBaseline); break;
         case 35: inRuns (left, right, frames, hallRunLength(), &TimeEngine::hallRunWide, &TimeEngine::hallRunBaseline); break;
         case 38: inRuns (left, right, frames, stereoEchoRunLength(), &TimeEngine::stereoEchoRunWide, &TimeEngine::stereoEchoRunBaseline); break;
         case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;

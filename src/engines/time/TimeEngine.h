@@ -108,6 +108,10 @@ private:
     void plateRunWide (float* left, float* right, int run) noexcept;
     void plateRunBaseline (float* left, float* right, int run) noexcept;
     void processSpring (Frame& f) noexcept;
+    int springRunLength() const noexcept;
+    void springRunBody (float* left, float* right, int run) noexcept;
+    void springRunWide (float* left, float* right, int run) noexcept;
+    void springRunBaseline (float* left, float* right, int run) noexcept;
     void processRoom (Frame& f) noexcept;
     void processHall (Frame& f) noexcept;
     int hallRunLength() const noexcept;

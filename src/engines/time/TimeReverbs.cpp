@@ -592,6 +592,74 @@ void TimeEngine::networkRunBaseline (float* left, float* right, int run) noexcep
     networkRunBody (left, right, run);
 }
 
+int TimeEngine::springRunLength() const noexcept
+{
+    // The waveguides are read before the run writes them; their all-passes, some only a few
+    // samples long, go frame by frame where they must.
+    int longest = maxRunLength;
+    for (std::size_t k = 0; k < 3; ++k)
+        longest = std::min (longest, c.lineTap[k].whole - 1);
+    return std::max (longest, 0);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::springRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    float preL[most], preR[most];
+    double angle[most];
+    predelayRun (left, right, run, preL, preR, angle);
+
+    // The waveguides are fed by the cleaned input itself, not by a predelay.
+    float input[most];
+    for (int t = 0; t < run; ++t)
+        input[t] = 0.3f * (left[t] + right[t]);
+
+    float w[3][most], lp[3][most];
+    for (std::size_t k = 0; k < 3; ++k)
+        bankLines[k].readRun (c.lineTap[k], 0, run, w[k]);
+    for (int t = 0; t < run; ++t)
+    {
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            lp[k][t] = dampingStep (lowPass[k], w[k][t], c.oneMinusPole);
+            lowPass[k] = std::isfinite (lowPass[k]) ? lowPass[k] : 0.0f;
+        }
+    }
+
+    const float drive = p[4];
+    const float dispersion = p[3];
+    for (std::size_t k = 0; k < 3; ++k)
+    {
+        float x[most], y[most];
+        for (int t = 0; t < run; ++t)
+            x[t] = saturateSideBySide ((input[t] + lp[k][t] * c.loopGain[k]) * drive) / drive;
+        for (std::size_t i = 0; i < 4; i += 2)
+        {
+            allPassRun (shortLines[4 * k + i], c.extraTap[4 * k + i], dispersion, x, y, run);
+            allPassRun (shortLines[4 * k + i + 1], c.extraTap[4 * k + i + 1], dispersion, y, x, run);
+        }
+        bankLines[k].writeRun (x, run);
+    }
+
+    const float width = p[5];
+    for (int t = 0; t < run; ++t)
+    {
+        Frame f { left[t], right[t] };
+        widthStage (0.5f * w[0][t] - 0.25f * w[1][t] + 0.5f * w[2][t], -0.25f * w[0][t] + 0.5f * w[1][t] + 0.5f * w[2][t], width, f.wetL, f.wetR);
+        mixFrame (f, left[t], right[t]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::springRunWide (float* left, float* right, int run) noexcept
+{
+    springRunBody (left, right, run);
+}
+
+void TimeEngine::springRunBaseline (float* left, float* right, int run) noexcept
+{
+    springRunBody (left, right, run);
+}
+
 int TimeEngine::hallRunLength() const noexcept
 {
     // The combs read no nearer than their shortest delay less the sweep (a hair of margin

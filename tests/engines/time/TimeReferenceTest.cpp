@@ -121,7 +121,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
     // flanger's tap 2 ms behind its input with and without through-zero, the rotating
     // speaker's horn 1.8 ms behind at full mic distance, the stereo echo at 1 ms, the hall's
     // shortest comb with its widest sweep and a predelay shorter than a run, the smallest
-    // chamber, room (early taps read after the run's writes) and shimmer; the plate with predelays shorter than a run (read one frame at a time), near it and longer,
+    // chamber, room (early taps read after the run's writes) and shimmer, the tightest
+    // spring (all-passes shorter than a run, taken frame by frame); the plate with predelays shorter than a run (read one frame at a time), near it and longer,
     // and its shortest all-pass (4.7 ms, 37 samples at 8 kHz).
     struct Case
     {
@@ -139,6 +140,7 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
         { 34, { 0.3f, 0.5f, 18000.0f, 12.0f, 0.0f, 1.0f, 1.0f } },
         { 34, { 0.3f, 0.2f, 500.0f, 0.15f, 0.7f, 0.0f, 0.8f } },
         { 40, { -12.0f, 12.0f, 0.8f, 18000.0f, 0.5f, 2.0f, 1.0f } },
+        { 33, { 1.0f, 12.0f, 12000.0f, 0.85f, 5.0f, 2.0f, 1.0f } },
         { 35, { 0.5f, 0.15f, 1.0f, 1.0f, 500.0f, 1.5f, 0.6f } },
         { 38, { 1.3f, 1.0f, 0.95f, 1.0f, 500.0f, 0.0f, 0.7f } },
         { 32, { 2.5f, 0.8f, 0.0f, 18000.0f, 1.0f, 1.0f, 1.0f } },
