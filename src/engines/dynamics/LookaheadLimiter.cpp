@@ -23,18 +23,20 @@ inline float clampToCeiling (float x, float c) noexcept
     return x == x ? x : 0.0f;
 }
 
-/** The largest node over the leaf interval [lo, hi) of a tree of maxima. */
+/** The largest node over the leaf interval [lo, hi) of a tree of maxima. The nodes hold
+    peaks, never below 0 and never NaN: a node the interval does not take is read as 0,
+    which leaves the maximum as it is, so that no branch hangs on the interval's bits. */
 inline float treeMaximum (const float* tree, std::size_t lo, std::size_t hi) noexcept
 {
     float m = 0.0f;
     while (lo < hi)
     {
-        if ((lo & 1u) != 0)
-            m = std::max (m, tree[lo++]);
-        if ((hi & 1u) != 0)
-            m = std::max (m, tree[--hi]);
-        lo >>= 1;
-        hi >>= 1;
+        const std::size_t takeLow = lo & 1u, takeHigh = hi & 1u;
+        const float low = tree[lo], high = tree[hi - 1];  // both within the tree: lo < hi
+        m = std::max (m, takeLow != 0 ? low : 0.0f);
+        m = std::max (m, takeHigh != 0 ? high : 0.0f);
+        lo = (lo + takeLow) >> 1;
+        hi = (hi - takeHigh) >> 1;
     }
     return m;
 }
@@ -81,15 +83,19 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     const std::size_t leaves = peakTreeLeaves;
     float* const tree = peakTree.data();
 
-    // Write the frame (before the input gain) and its peak, and refresh the maxima above it.
+    // Write the frame (before the input gain) and its peak, and refresh the maxima above it:
+    // each is the larger of the one below it, carried up, and its sibling, so that no level
+    // waits on the store of the level below.
     const std::size_t w = ringWrite;
     lookaheadRing[w] = { xL, xR };
     std::size_t node = leaves + w;
-    tree[node] = std::max (std::abs (xL), std::abs (xR));
+    float carried = std::max (std::abs (xL), std::abs (xR));
+    tree[node] = carried;
     while (node > 1)
     {
+        carried = std::max (carried, tree[node ^ 1u]);
         node >>= 1;
-        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+        tree[node] = carried;
     }
 
     // The oldest frame leaves the ring now; the window covers it and the frames after it.
