@@ -221,6 +221,22 @@ InstrumentEngine::StereoSum InstrumentEngine::renderFmSynth() noexcept
 
 void InstrumentEngine::renderFmSynthRun (float* left, float* right, int frames) noexcept
 {
+    // Four lanes bring nothing to a voice's sub-samples, but the wide form's instructions
+    // (a floor in one, three operands) are fewer, and the fewer there are beside the fourth
+    // operator's chain, the more of them the processor runs while the chain waits.
+    if (wideVectors())
+        renderFmSynthRunWide (left, right, frames);
+    else
+        renderFmSynthRunBody (left, right, frames);
+}
+
+VYK_WIDE_VECTORS void InstrumentEngine::renderFmSynthRunWide (float* left, float* right, int frames) noexcept
+{
+    renderFmSynthRunBody (left, right, frames);
+}
+
+VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, float* right, int frames) noexcept
+{
     const float* p = parameters.data();
     const double feedback = p[12];
     const float algorithm = p[13];

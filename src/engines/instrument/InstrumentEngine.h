@@ -143,6 +143,8 @@ private:
     void rotaryPan (const double* lfo, float* left, float* right, int count) const noexcept;
     StereoSum organFrame (float panLeft, float panRight) noexcept;
     void renderFmSynthRun (float* left, float* right, int frames) noexcept;
+    void renderFmSynthRunWide (float* left, float* right, int frames) noexcept;
+    void renderFmSynthRunBody (float* left, float* right, int frames) noexcept;
 
     /** frames frames of one product with the values already taken. */
     template <StereoSum (InstrumentEngine::*render)() noexcept>
