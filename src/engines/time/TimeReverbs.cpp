@@ -351,7 +351,7 @@ VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int 
     bankLines[1].readRun (c.extraTap[6], 0, run, late0);
     bankLines[0].readRun (c.extraTap[7], 1, run, late1);
 
-    float feed[most], fed[most];
+    float feed[most] {}, fed[most];
     for (int k = 0; k < run; ++k)
         feed[k] = c.loopGain[0] * lp1[k] + 0.5f * dL[k];
     allPassRun (shortLines[4], c.extraTap[4], diffusion, feed, fed, run);
