@@ -178,6 +178,7 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
         case 38: inRuns (left, right, frames, stereoEchoRunLength(), &TimeEngine::stereoEchoRunWide, &TimeEngine::stereoEchoRunBaseline); break;
         case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;
         case 42: inRuns (left, right, frames, flangerRunLength(), &TimeEngine::flangerRunWide, &TimeEngine::flangerRunBaseline); break;
+        case 43: inRuns (left, right, frames, maxRunLength, &TimeEngine::phaserRun, &TimeEngine::phaserRun); break;
         case 44: inRuns (left, right, frames, rotaryRunLength(), &TimeEngine::rotaryRunWide, &TimeEngine::rotaryRunBaseline); break;
         default:
             for (int n = 0; n < frames; ++n)

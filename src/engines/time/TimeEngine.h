@@ -149,6 +149,7 @@ private:
     void flangerRunWide (float* left, float* right, int run) noexcept;
     void flangerRunBaseline (float* left, float* right, int run) noexcept;
     void processPhaser (Frame& f) noexcept;
+    void phaserRun (float* left, float* right, int run) noexcept;
     void processRotary (Frame& f) noexcept;
     int rotaryRunLength() const noexcept;
     void rotaryRunBody (float* left, float* right, int run) noexcept;

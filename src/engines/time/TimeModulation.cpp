@@ -309,6 +309,56 @@ void TimeEngine::processPhaser (Frame& f) noexcept
     f.wetR = x1;
 }
 
+void TimeEngine::phaserRun (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    const int stages = c.count;
+    const float depth = p[2], feedback = p[3], centre = p[4];
+
+    // The stages' coefficients of every frame first: their library calls do not wait on the
+    // audio, so one frame's can run while another's are still in flight.
+    double a0[most], a1[most];
+    for (int t = 0; t < run; ++t)
+    {
+        advancePhase (lfoPhase, p[1], sampleRate);
+        const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
+        const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
+        double a[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::exp2 (3.0 * depth * sweeps[k])));
+            const double v = std::tan (pi * frequency / sampleRate);
+            a[k] = (1.0 - v) / (1.0 + v);
+        }
+        a0[t] = a[0];
+        a1[t] = a[1];
+    }
+
+    // Then the stages, frame after frame, both sides side by side; a memory that overflows is
+    // cleared as it is stored, which is when the frame's end would clear it.
+    const auto clean = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+    auto& m0 = phaserMemory[0];
+    auto& m1 = phaserMemory[1];
+    for (int t = 0; t < run; ++t)
+    {
+        float x0 = left[t] + feedback * phaserFeedback[0];
+        float x1 = right[t] + feedback * phaserFeedback[1];
+        for (std::size_t i = 0; i < static_cast<std::size_t> (stages); ++i)
+        {
+            const auto y0 = static_cast<float> (m0[i] - a0[t] * x0);
+            const auto y1 = static_cast<float> (m1[i] - a1[t] * x1);
+            m0[i] = clean (static_cast<float> (x0 + a0[t] * y0));
+            m1[i] = clean (static_cast<float> (x1 + a1[t] * y1));
+            x0 = y0;
+            x1 = y1;
+        }
+        phaserFeedback[0] = clean (x0);
+        phaserFeedback[1] = clean (x1);
+        Frame f { left[t], right[t], x0, x1 };
+        mixFrame (f, left[t], right[t]);
+    }
+}
+
 void TimeEngine::processRotary (Frame& f) noexcept
 {
     // The rotors ease towards their speed; the drum turns a little slower than the horn.

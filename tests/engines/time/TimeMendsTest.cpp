@@ -41,8 +41,9 @@ TEST (TimeMends, HugeFiniteInputNeverSticksNaN)
                 if (mix >= 0.0f)
                     values[static_cast<std::size_t> (vyksuite::timeCatalog (id).parameterCount - 1)] = mix;
 
-                vyksuite::TimeEngine engine (id);
+                vyksuite::TimeEngine engine (id), byBlock (id);
                 engine.prepare (rate);
+                byBlock.prepare (rate);
                 const auto delay = static_cast<std::size_t> (engine.latencySamples());
                 vykreference::Noise noise (3u);
                 std::vector<float> inL, inR;
@@ -52,8 +53,21 @@ TEST (TimeMends, HugeFiniteInputNeverSticksNaN)
                     const bool inBurst = n < burst.frames;
                     inL.push_back (inBurst ? burst.left : 0.3f * noise.next());
                     inR.push_back (inBurst ? burst.right : 0.3f * noise.next());
-                    float l = inL.back(), r = inR.back();
+                }
+
+                // The block entry (the processor's path, through the run kernels) overflows
+                // and recovers exactly as one frame at a time does.
+                std::vector<float> blockL = inL, blockR = inR;
+                for (int start = 0; start < frames; start += 512)
+                    byBlock.processBlock (blockL.data() + start, blockR.data() + start, std::min (512, frames - start), values.data());
+
+                for (int n = 0; n < frames; ++n)
+                {
+                    float l = inL[static_cast<std::size_t> (n)], r = inR[static_cast<std::size_t> (n)];
                     engine.process (&l, &r, values.data());
+                    ASSERT_TRUE (sameBits (l, blockL[static_cast<std::size_t> (n)]) && sameBits (r, blockR[static_cast<std::size_t> (n)]))
+                        << "product " << id << " burst of " << burst.frames << " frame " << n << ": block entry " << blockL[static_cast<std::size_t> (n)]
+                        << ", one frame at a time " << l;
 
                     // The last second: at mix 0 the (delayed) input exactly, otherwise finite.
                     if (n < frames - static_cast<int> (rate))
