@@ -138,6 +138,144 @@ void TimeEngine::processStereoEcho (Frame& f) noexcept
     widthStage (tapL, tapR, p[5], f.wetL, f.wetR);
 }
 
+int TimeEngine::tapeEchoRunLength() const noexcept
+{
+    // The heads read no nearer than the time less the wow (a hair of margin for the sine).
+    if (c.tapGain[0] == 0.0f)
+        return std::clamp (c.lineTap[0].whole - 1, 0, maxRunLength);
+    const double nearest = ms (static_cast<double> (p[0]) - 1.001 * std::abs (static_cast<double> (c.tapGain[0])));
+    return std::clamp (static_cast<int> (std::max (0.0, std::floor (nearest) - 1.0)), 0, maxRunLength);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::tapeEchoRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    double phase[most];
+    for (int k = 0; k < run; ++k)
+        phase[k] = advancePhase (lfoPhase, 0.37, sampleRate);
+
+    // Wow moves both heads, a little out of step; without it they stay put.
+    float tapL[most], tapR[most];
+    if (c.tapGain[0] != 0.0f)
+    {
+        const double time = p[0];
+        double delayL[most], delayR[most];
+        for (int k = 0; k < run; ++k)
+        {
+            delayL[k] = ms (time + c.tapGain[0] * fastmath::fastSin (twoPi * phase[k]));
+            delayR[k] = ms (time + c.tapGain[0] * fastmath::fastSin (twoPi * (phase[k] + 0.11)));
+        }
+        mainLines[0].readRun (delayL, run, tapL);
+        mainLines[1].readRun (delayR, run, tapR);
+    }
+    else
+    {
+        mainLines[0].readRun (c.lineTap[0], 0, run, tapL);
+        mainLines[1].readRun (c.lineTap[0], 0, run, tapR);
+    }
+
+    float lp0[most], lp1[most];
+    for (int k = 0; k < run; ++k)
+    {
+        lp0[k] = dampingStep (lowPass[0], tapL[k], c.oneMinusPole);
+        lp1[k] = dampingStep (lowPass[1], tapR[k], c.oneMinusPole);
+        lowPass[0] = std::isfinite (lowPass[0]) ? lowPass[0] : 0.0f;
+        lowPass[1] = std::isfinite (lowPass[1]) ? lowPass[1] : 0.0f;
+    }
+
+    const float feedback = p[1];
+    const float gain = c.tapGain[1];
+    float written[most];
+    for (int k = 0; k < run; ++k)
+        written[k] = saturateSideBySide ((lp0[k] * feedback + left[k]) * gain) / gain;
+    mainLines[0].writeRun (written, run);
+    for (int k = 0; k < run; ++k)
+        written[k] = saturateSideBySide ((lp1[k] * feedback + right[k]) * gain) / gain;
+    mainLines[1].writeRun (written, run);
+
+    const float width = p[5];
+    for (int k = 0; k < run; ++k)
+    {
+        Frame f { left[k], right[k] };
+        widthStage (tapL[k], tapR[k], width, f.wetL, f.wetR);
+        mixFrame (f, left[k], right[k]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::tapeEchoRunWide (float* left, float* right, int run) noexcept
+{
+    tapeEchoRunBody (left, right, run);
+}
+
+void TimeEngine::tapeEchoRunBaseline (float* left, float* right, int run) noexcept
+{
+    tapeEchoRunBody (left, right, run);
+}
+
+int TimeEngine::bucketEchoRunLength() const noexcept
+{
+    return std::clamp (c.lineTap[0].whole - 1, 0, maxRunLength);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::bucketEchoRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    float tapL[most], tapR[most];
+    mainLines[0].readRun (c.lineTap[0], 0, run, tapL);
+    mainLines[1].readRun (c.lineTap[0], 0, run, tapR);
+
+    // The bucket clock's sample and hold, the damping low-passes and the clock noise, one
+    // frame after the other; a memory that overflowed starts again from 0 after its frame.
+    const float feedback = p[1];
+    const float colour = p[2];
+    const float noise = p[4];
+    float lp0[most], lp1[most], x0[most], x1[most];
+    for (int k = 0; k < run; ++k)
+    {
+        advancePhase (lfoPhase, 0.37, sampleRate);
+        clockPhase += c.step[0];
+        if (clockPhase >= 1.0)
+        {
+            clockPhase -= 1.0;
+            held[0] = tapL[k];
+            held[1] = tapR[k];
+        }
+        lp0[k] = dampingStep (lowPass[0], colour * held[0] + (1.0f - colour) * tapL[k], c.oneMinusPole);
+        x0[k] = left[k] + lp0[k] * feedback + nextNoise (noiseState) * noise;
+        lp1[k] = dampingStep (lowPass[1], (1.0f - colour) * tapR[k] + colour * held[1], c.oneMinusPole);
+        x1[k] = right[k] + lp1[k] * feedback + nextNoise (noiseState) * noise;
+        lowPass[0] = std::isfinite (lowPass[0]) ? lowPass[0] : 0.0f;
+        lowPass[1] = std::isfinite (lowPass[1]) ? lowPass[1] : 0.0f;
+        held[0] = std::isfinite (held[0]) ? held[0] : 0.0f;
+        held[1] = std::isfinite (held[1]) ? held[1] : 0.0f;
+    }
+
+    for (int k = 0; k < run; ++k)
+        x0[k] = saturateSideBySide (x0[k]);
+    mainLines[0].writeRun (x0, run);
+    for (int k = 0; k < run; ++k)
+        x1[k] = saturateSideBySide (x1[k]);
+    mainLines[1].writeRun (x1, run);
+
+    const float width = p[5];
+    for (int k = 0; k < run; ++k)
+    {
+        Frame f { left[k], right[k] };
+        widthStage (lp0[k], lp1[k], width, f.wetL, f.wetR);
+        mixFrame (f, left[k], right[k]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::bucketEchoRunWide (float* left, float* right, int run) noexcept
+{
+    bucketEchoRunBody (left, right, run);
+}
+
+void TimeEngine::bucketEchoRunBaseline (float* left, float* right, int run) noexcept
+{
+    bucketEchoRunBody (left, right, run);
+}
+
 int TimeEngine::stereoEchoRunLength() const noexcept
 {
     return std::clamp (std::min (c.lineTap[0].whole, c.lineTap[1].whole) - 1, 0, maxRunLength);
@@ -213,5 +351,65 @@ void TimeEngine::processMultiTap (Frame& f) noexcept
 
     f.wetL = wetL;
     f.wetR = wetR;
+}
+
+
+int TimeEngine::multiTapRunLength() const noexcept
+{
+    int longest = maxRunLength;
+    for (std::size_t k = 0; k < 4; ++k)
+        longest = std::min (longest, c.lineTap[k].whole - 1);
+    return std::max (longest, 0);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::multiTapRunBody (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    const float norm = 1.0f + std::abs (p[1]) + std::abs (p[4]) + std::abs (p[7]) + std::abs (p[10]);
+
+    // Four taps on one mono line, each panned at constant power.
+    float wetL[most] = {}, wetR[most] = {};
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        float v[most];
+        mainLines[0].readRun (c.lineTap[k], 0, run, v);
+        const float gain = p[3 * k + 1];
+        for (int t = 0; t < run; ++t)
+        {
+            const float tap = v[t] * gain / norm;
+            wetL[t] += c.tapGain[k] * tap;
+            wetR[t] += c.tapGain[k + 4] * tap;
+        }
+    }
+
+    // The phase and the damping low-pass, one frame after the other.
+    float lp[most];
+    for (int t = 0; t < run; ++t)
+    {
+        advancePhase (lfoPhase, 0.37, sampleRate);
+        lp[t] = dampingStep (lowPass[0], (wetL[t] + wetR[t]) / 2.0f, c.oneMinusPole);
+        lowPass[0] = std::isfinite (lowPass[0]) ? lowPass[0] : 0.0f;
+    }
+
+    float written[most];
+    for (int t = 0; t < run; ++t)
+        written[t] = lp[t] * p[12] + (left[t] + right[t]) / 2.0f;
+    mainLines[0].writeRun (written, run);
+
+    for (int t = 0; t < run; ++t)
+    {
+        const Frame f { left[t], right[t], wetL[t], wetR[t] };
+        mixFrame (f, left[t], right[t]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::multiTapRunWide (float* left, float* right, int run) noexcept
+{
+    multiTapRunBody (left, right, run);
+}
+
+void TimeEngine::multiTapRunBaseline (float* left, float* right, int run) noexcept
+{
+    multiTapRunBody (left, right, run);
 }
 } // namespace vyksuite

@@ -175,7 +175,10 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
         case 32: inRuns (left, right, frames, plateRunLength(), &TimeEngine::plateRunWide, &TimeEngine::plateRunBaseline); break;
         case 33: inRuns (left, right, frames, springRunLength(), &TimeEngine::springRunWide, &TimeEngine::springRunBaseline); break;
         case 35: inRuns (left, right, frames, hallRunLength(), &TimeEngine::hallRunWide, &TimeEngine::hallRunBaseline); break;
+        case 36: inRuns (left, right, frames, tapeEchoRunLength(), &TimeEngine::tapeEchoRunWide, &TimeEngine::tapeEchoRunBaseline); break;
+        case 37: inRuns (left, right, frames, bucketEchoRunLength(), &TimeEngine::bucketEchoRunWide, &TimeEngine::bucketEchoRunBaseline); break;
         case 38: inRuns (left, right, frames, stereoEchoRunLength(), &TimeEngine::stereoEchoRunWide, &TimeEngine::stereoEchoRunBaseline); break;
+        case 39: inRuns (left, right, frames, multiTapRunLength(), &TimeEngine::multiTapRunWide, &TimeEngine::multiTapRunBaseline); break;
         case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;
         case 42: inRuns (left, right, frames, flangerRunLength(), &TimeEngine::flangerRunWide, &TimeEngine::flangerRunBaseline); break;
         case 43: inRuns (left, right, frames, maxRunLength, &TimeEngine::phaserRun, &TimeEngine::phaserRun); break;

@@ -128,13 +128,25 @@ private:
     // Echoes (TimeDelays.cpp).
     void delayCoefficients() noexcept;
     void processTapeEcho (Frame& f) noexcept;
+    int tapeEchoRunLength() const noexcept;
+    void tapeEchoRunBody (float* left, float* right, int run) noexcept;
+    void tapeEchoRunWide (float* left, float* right, int run) noexcept;
+    void tapeEchoRunBaseline (float* left, float* right, int run) noexcept;
     void processBucketEcho (Frame& f) noexcept;
+    int bucketEchoRunLength() const noexcept;
+    void bucketEchoRunBody (float* left, float* right, int run) noexcept;
+    void bucketEchoRunWide (float* left, float* right, int run) noexcept;
+    void bucketEchoRunBaseline (float* left, float* right, int run) noexcept;
     void processStereoEcho (Frame& f) noexcept;
     int stereoEchoRunLength() const noexcept;
     void stereoEchoRunBody (float* left, float* right, int run) noexcept;
     void stereoEchoRunWide (float* left, float* right, int run) noexcept;
     void stereoEchoRunBaseline (float* left, float* right, int run) noexcept;
     void processMultiTap (Frame& f) noexcept;
+    int multiTapRunLength() const noexcept;
+    void multiTapRunBody (float* left, float* right, int run) noexcept;
+    void multiTapRunWide (float* left, float* right, int run) noexcept;
+    void multiTapRunBaseline (float* left, float* right, int run) noexcept;
 
     // Modulation (TimeModulation.cpp) and stereo effects (TimeStereo.cpp).
     void modulationCoefficients() noexcept;
