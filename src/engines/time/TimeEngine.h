@@ -170,6 +170,8 @@ private:
     void processTremolo (Frame& f) noexcept;
     void processStereoWidth (Frame& f) noexcept;
     void processDoubler (Frame& f) noexcept;
+    int doublerRunLength() const noexcept;
+    void doublerRun (float* left, float* right, int run) noexcept;
     void processFrequencyShifter (Frame& f) noexcept;
 
     void fillHilbertCoefficients() noexcept;

@@ -69,6 +69,59 @@ void TimeEngine::processDoubler (Frame& f) noexcept
         f.wetR *= 1.0f + balance;
 }
 
+int TimeEngine::doublerRunLength() const noexcept
+{
+    // The two taps read no nearer than the base delay (the grain's place is never negative).
+    return std::clamp (static_cast<int> (std::max (0.0, std::floor (std::max (1.0, c.step[3])) - 1.0)), 0, maxRunLength);
+}
+
+void TimeEngine::doublerRun (float* left, float* right, int run) noexcept
+{
+    constexpr int most = maxRunLength;
+    const double window = c.step[2], base = c.step[3];
+    float* const in[2] = { left, right };
+    float voice[2][most];
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        // The grain phases one frame after the other, then the reads and the library's
+        // cosines of the run, which overlap.
+        double q[most], delay1[most], delay2[most];
+        for (int t = 0; t < run; ++t)
+        {
+            double& phase = secondPhase[k];
+            phase += c.step[k];
+            phase -= std::floor (phase);
+            q[t] = phase;
+            double other = phase + 0.5;
+            other -= std::floor (other);
+            delay1[t] = std::max (1.0, phase * window + base);
+            delay2[t] = std::max (1.0, other * window + base);
+        }
+        float u1[most], u2[most];
+        auxLines[k].readRun (delay1, run, u1);
+        auxLines[k].readRun (delay2, run, u2);
+        auxLines[k].writeRun (in[k], run);
+        for (int t = 0; t < run; ++t)
+        {
+            const double h = 0.5 - 0.5 * std::cos (twoPi * q[t]);
+            voice[k][t] = static_cast<float> (u2[t] * (1.0 - h) + u1[t] * h);
+        }
+    }
+
+    const float spread = p[2], balance = p[4];
+    for (int t = 0; t < run; ++t)
+    {
+        const float mid = (voice[0][t] + voice[1][t]) / 2.0f;
+        const float side = spread * (voice[0][t] - voice[1][t]) / 2.0f;
+        Frame f { left[t], right[t], mid + side, mid - side };
+        if (balance > 0.0f)
+            f.wetL *= 1.0f - balance;
+        else if (balance < 0.0f)
+            f.wetR *= 1.0f + balance;
+        mixFrame (f, left[t], right[t]);
+    }
+}
+
 void TimeEngine::processFrequencyShifter (Frame& f) noexcept
 {
     const int parity = frameParity;

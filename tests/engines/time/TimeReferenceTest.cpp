@@ -120,7 +120,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
     // its nearest read: the chorus at 12 ms less 10 ms of depth at its fastest sweep, the
     // flanger's tap 2 ms behind its input with and without through-zero, the rotating
     // speaker's horn 1.8 ms behind at full mic distance, the stereo and four-tap echoes at
-    // 1 ms, the tape echo's heads 8 ms behind with full wow, the bucket brigade's 10 ms, the hall's
+    // 1 ms, the tape echo's heads 8 ms behind with full wow, the bucket brigade's 10 ms, the
+    // doubler's grains 1 ms behind, the hall's
     // shortest comb with its widest sweep and a predelay shorter than a run, the smallest
     // chamber, room (early taps read after the run's writes) and shimmer, the tightest
     // spring (all-passes shorter than a run, taken frame by frame); the plate with predelays shorter than a run (read one frame at a time), near it and longer,
@@ -137,6 +138,8 @@ TEST (TimeBlockEntry, KernelsGiveTheBitsOfOneFrameAtATimeWhereTheirReadsComeNear
         { 44, { 1.0f, 0.1f, 0.5f, 1.0f, 1800.0f, 4.0f, 1.0f } },
         { 38, { 1.0f, 2000.0f, 0.95f, 0.5f, 18000.0f, 2.0f, 1.0f } },
         { 36, { 10.0f, 0.95f, 1.0f, 16000.0f, 1.0f, 2.0f, 1.0f } },
+        { 47, { 30.0f, 1.0f, 1.0f, 10.0f, 0.5f, 1.0f } },
+        { 47, { 0.0f, 2.5f, 0.3f, 80.0f, -0.5f, 0.7f } },
         { 36, { 10.0f, 0.95f, 0.0f, 500.0f, 1.0f, 0.0f, 0.5f } },
         { 37, { 10.0f, 0.95f, 1.0f, 12000.0f, 0.01f, 2.0f, 1.0f } },
         { 39, { 1.0f, 1.0f, -1.0f, 1.3f, -1.0f, 1.0f, 2000.0f, 0.5f, 0.0f, 1.0f, 1.0f, 0.3f, 0.95f, 18000.0f, 1.0f } },
