@@ -173,6 +173,10 @@ private:
     int doublerRunLength() const noexcept;
     void doublerRun (float* left, float* right, int run) noexcept;
     void processFrequencyShifter (Frame& f) noexcept;
+    void frequencyShifterFrame (Frame& f) noexcept;
+    void frequencyShifterRunBody (float* left, float* right, int run) noexcept;
+    void frequencyShifterRunWide (float* left, float* right, int run) noexcept;
+    void frequencyShifterRunBaseline (float* left, float* right, int run) noexcept;
 
     void fillHilbertCoefficients() noexcept;
 

@@ -2,6 +2,7 @@
 // (47) and the single-sideband frequency shifter (48).
 #include "TimeBlocks.h"
 #include "TimeEngine.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,34 @@ void TimeEngine::doublerRun (float* left, float* right, int run) noexcept
     }
 }
 
+VYK_ALWAYS_INLINE void TimeEngine::frequencyShifterRunBody (float* left, float* right, int run) noexcept
+{
+    // Frame by frame, as processFrequencyShifter: its quadrature filter's four partial sums
+    // become one four-lane sum in the wide form.
+    for (int t = 0; t < run; ++t)
+    {
+        Frame f { left[t], right[t] };
+        frequencyShifterFrame (f);
+        mixFrame (f, left[t], right[t]);
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::frequencyShifterRunWide (float* left, float* right, int run) noexcept
+{
+    frequencyShifterRunBody (left, right, run);
+}
+
+void TimeEngine::frequencyShifterRunBaseline (float* left, float* right, int run) noexcept
+{
+    frequencyShifterRunBody (left, right, run);
+}
+
 void TimeEngine::processFrequencyShifter (Frame& f) noexcept
+{
+    frequencyShifterFrame (f);
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::frequencyShifterFrame (Frame& f) noexcept
 {
     const int parity = frameParity;
     const int write = streamWrite[static_cast<std::size_t> (parity)];
