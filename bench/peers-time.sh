@@ -19,7 +19,7 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 tools="$repo/../shared/tools"
 build="${VYK_PEERS_BUILD:-$repo/build-peers}"
 work="$build/peers"
-products="${VYK_PEERS_PRODUCTS:-32 35 38 41 42 43 44}"
+products="${VYK_PEERS_PRODUCTS:-31 32 33 34 35 36 37 38 39 40 41 42 43 44}"
 
 peer_packages="dragonfly-reverb-lv2 mda-lv2 calf-plugins liblilv-dev libsndfile1-dev lilv-utils sox pkg-config"
 missing=""
@@ -77,11 +77,18 @@ while read -r id slug peer; do
     p=$(echo $peer_times | tr ' ' '\n' | median)
     printf "%-8s %-34s %10.1f %10.1f %8.2f\n" "$id" "${peer##*/}" "$o" "$p" "$(awk -v p="$p" -v o="$o" 'BEGIN { print p / o }')"
 done <<'EOF'
+31 drelmo urn:dragonfly:room
 32 kastrun urn:dragonfly:plate
 32 kastrun urn:dragonfly:early
+33 olvedd urn:dragonfly:plate
+34 ferlumi urn:dragonfly:room
 35 zintrel https://github.com/michaelwillis/dragonfly-reverb
 35 zintrel urn:dragonfly:room
+40 urnavel https://github.com/michaelwillis/dragonfly-reverb
+36 movrask http://drobilla.net/plugins/mda/Delay
+37 yarlend http://drobilla.net/plugins/mda/Delay
 38 lumbrio http://drobilla.net/plugins/mda/Delay
+39 vexhold http://drobilla.net/plugins/mda/Delay
 41 qirralt http://calf.sourceforge.net/plugins/MultiChorus
 42 osmirek http://calf.sourceforge.net/plugins/Flanger
 43 dunvalt http://calf.sourceforge.net/plugins/Phaser

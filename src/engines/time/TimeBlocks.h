@@ -96,25 +96,25 @@ inline float allPass (DelayLine& line, const DelayLine::Tap& tap, float c, float
 }
 
 /** The all-pass at a fixed tap for each of `run` frames, one after the other: out[k] is what
-    the frame of x[k] gives (out is not x). A tap further back than the run is long is read
-    for the whole run before the run writes; a nearer one frame by frame. */
+    the frame of x[k] gives (out is not x). The line is read for as many frames at once as
+    lie nearer than its tap, then written for them: the whole run when the tap lies further
+    back than the run is long, otherwise in pieces. */
 inline void allPassRun (DelayLine& line, const DelayLine::Tap& tap, float c, const float* x, float* out, int run) noexcept
 {
-    if (tap.whole <= run)
+    const int piece = std::min (run, std::max (1, tap.whole - 1));
+    for (int start = 0; start < run; start += piece)
     {
-        for (int k = 0; k < run; ++k)
-            out[k] = allPass (line, tap, c, x[k]);
-        return;
+        const int n = std::min (piece, run - start);
+        float written[DelayLine::longestRun];
+        line.readRun (tap, 0, n, out + start);
+        for (int k = 0; k < n; ++k)
+        {
+            const float u = out[start + k] - c * x[start + k];
+            out[start + k] = u;
+            written[k] = x[start + k] + c * u;
+        }
+        line.writeRun (written, n);
     }
-    float written[DelayLine::longestRun];
-    line.readRun (tap, 0, run, out);
-    for (int k = 0; k < run; ++k)
-    {
-        const float u = out[k] - c * x[k];
-        out[k] = u;
-        written[k] = x[k] + c * u;
-    }
-    line.writeRun (written, run);
 }
 
 /** The stereo width stage: the side of the pair scaled by width. */
