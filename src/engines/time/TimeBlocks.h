@@ -125,4 +125,17 @@ inline void widthStage (float a, float b, float width, float& left, float& right
     left = mid + side;
     right = mid - side;
 }
+
+/** The width stage on the wet pairs (a[k], b[k]) of a run, each mixed at `mix` with the dry
+    pair (left[k], right[k]) it replaces: the end of a frame, for a run. */
+inline void widthAndMixRun (float* left, float* right, const float* a, const float* b, float width, float mix, int run) noexcept
+{
+    for (int k = 0; k < run; ++k)
+    {
+        float wetL, wetR;
+        widthStage (a[k], b[k], width, wetL, wetR);
+        left[k] = left[k] + (wetL - left[k]) * mix;
+        right[k] = right[k] + (wetR - right[k]) * mix;
+    }
+}
 } // namespace vyksuite::timeblocks

@@ -193,13 +193,7 @@ VYK_ALWAYS_INLINE void TimeEngine::tapeEchoRunBody (float* left, float* right, i
         written[k] = saturateSideBySide ((lp1[k] * feedback + right[k]) * gain) / gain;
     mainLines[1].writeRun (written, run);
 
-    const float width = p[5];
-    for (int k = 0; k < run; ++k)
-    {
-        Frame f { left[k], right[k] };
-        widthStage (tapL[k], tapR[k], width, f.wetL, f.wetR);
-        mixFrame (f, left[k], right[k]);
-    }
+    widthAndMixRun (left, right, tapL, tapR, p[5], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::tapeEchoRunWide (float* left, float* right, int run) noexcept
@@ -257,13 +251,7 @@ VYK_ALWAYS_INLINE void TimeEngine::bucketEchoRunBody (float* left, float* right,
         x1[k] = saturateSideBySide (x1[k]);
     mainLines[1].writeRun (x1, run);
 
-    const float width = p[5];
-    for (int k = 0; k < run; ++k)
-    {
-        Frame f { left[k], right[k] };
-        widthStage (lp0[k], lp1[k], width, f.wetL, f.wetR);
-        mixFrame (f, left[k], right[k]);
-    }
+    widthAndMixRun (left, right, lp0, lp1, p[5], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::bucketEchoRunWide (float* left, float* right, int run) noexcept
@@ -310,13 +298,7 @@ VYK_ALWAYS_INLINE void TimeEngine::stereoEchoRunBody (float* left, float* right,
         written[k] = lp1[k] * feedback + right[k];
     mainLines[1].writeRun (written, run);
 
-    const float width = p[5];
-    for (int k = 0; k < run; ++k)
-    {
-        Frame f { left[k], right[k] };
-        widthStage (tapL[k], tapR[k], width, f.wetL, f.wetR);
-        mixFrame (f, left[k], right[k]);
-    }
+    widthAndMixRun (left, right, tapL, tapR, p[5], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::stereoEchoRunWide (float* left, float* right, int run) noexcept

@@ -89,9 +89,10 @@ private:
         run; the wide form where the processor has it. */
     using RunKernel = void (TimeEngine::*) (float*, float*, int) noexcept;
     void inRuns (float* left, float* right, int frames, int longest, RunKernel wide, RunKernel baseline) noexcept;
+    float mixAmount() const noexcept { return p[static_cast<std::size_t> (descriptor.parameterCount - 1)]; }
     void mixFrame (const Frame& f, float& left, float& right) const noexcept
     {
-        const float mix = p[static_cast<std::size_t> (descriptor.parameterCount - 1)];
+        const float mix = mixAmount();
         left = f.dryL + (f.wetL - f.dryL) * mix;
         right = f.dryR + (f.wetR - f.dryR) * mix;
     }
@@ -161,6 +162,8 @@ private:
     void flangerRunWide (float* left, float* right, int run) noexcept;
     void flangerRunBaseline (float* left, float* right, int run) noexcept;
     void processPhaser (Frame& f) noexcept;
+    void phaserCoefficients (double& left, double& right) const noexcept;
+    void phaserStages (float& left, float& right, double a0, double a1) noexcept;
     void phaserRun (float* left, float* right, int run) noexcept;
     void processRotary (Frame& f) noexcept;
     int rotaryRunLength() const noexcept;

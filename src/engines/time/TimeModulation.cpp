@@ -267,17 +267,13 @@ void TimeEngine::flangerRunBaseline (float* left, float* right, int run) noexcep
     flangerRunBody (left, right, run);
 }
 
-void TimeEngine::processPhaser (Frame& f) noexcept
+VYK_ALWAYS_INLINE void TimeEngine::phaserCoefficients (double& left, double& right) const noexcept
 {
-    advancePhase (lfoPhase, p[1], sampleRate);
-
-    const int stages = c.count;
-    const float depth = p[2], feedback = p[3], centre = p[4];
-
     // The right side's sweep leads by the stereo phase: by the angle sum, one sine and one
     // cosine serve both sides. The phaser keeps the library's functions: its float stages
     // with feedback turn a last-bit difference of a coefficient into roundings that differ,
     // which the chain carries up to about 1e-6.
+    const float depth = p[2], centre = p[4];
     const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
     const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
     double a[2];
@@ -287,75 +283,71 @@ void TimeEngine::processPhaser (Frame& f) noexcept
         const double v = std::tan (pi * frequency / sampleRate);
         a[k] = (1.0 - v) / (1.0 + v);
     }
+    left = a[0];
+    right = a[1];
+}
 
+VYK_ALWAYS_INLINE void TimeEngine::phaserStages (float& left, float& right, double a0, double a1) noexcept
+{
     // Both sides step through their stages together: each stage waits for the one before,
-    // so two independent chains keep the processor busy where one would leave it idle.
-    float x0 = f.dryL + feedback * phaserFeedback[0];
-    float x1 = f.dryR + feedback * phaserFeedback[1];
+    // so two independent chains keep the processor busy where one would leave it idle. A
+    // memory that overflows is cleared as it is stored, which is when the frame's end
+    // would clear it.
+    const auto clean = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+    const float feedback = p[3];
+    float x0 = left + feedback * phaserFeedback[0];
+    float x1 = right + feedback * phaserFeedback[1];
     auto& m0 = phaserMemory[0];
     auto& m1 = phaserMemory[1];
-    for (std::size_t i = 0; i < static_cast<std::size_t> (stages); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t> (c.count); ++i)
     {
-        const auto y0 = static_cast<float> (m0[i] - a[0] * x0);
-        const auto y1 = static_cast<float> (m1[i] - a[1] * x1);
-        m0[i] = static_cast<float> (x0 + a[0] * y0);
-        m1[i] = static_cast<float> (x1 + a[1] * y1);
+        const auto y0 = static_cast<float> (m0[i] - a0 * x0);
+        const auto y1 = static_cast<float> (m1[i] - a1 * x1);
+        m0[i] = clean (static_cast<float> (x0 + a0 * y0));
+        m1[i] = clean (static_cast<float> (x1 + a1 * y1));
         x0 = y0;
         x1 = y1;
     }
-    phaserFeedback[0] = x0;
-    phaserFeedback[1] = x1;
-    f.wetL = x0;
-    f.wetR = x1;
+    phaserFeedback[0] = clean (x0);
+    phaserFeedback[1] = clean (x1);
+    left = x0;
+    right = x1;
+}
+
+void TimeEngine::processPhaser (Frame& f) noexcept
+{
+    advancePhase (lfoPhase, p[1], sampleRate);
+    double a0, a1;
+    phaserCoefficients (a0, a1);
+    f.wetL = f.dryL;
+    f.wetR = f.dryR;
+    phaserStages (f.wetL, f.wetR, a0, a1);
 }
 
 void TimeEngine::phaserRun (float* left, float* right, int run) noexcept
 {
-    constexpr int most = maxRunLength;
-    const int stages = c.count;
-    const float depth = p[2], feedback = p[3], centre = p[4];
-
     // The stages' coefficients of every frame first: their library calls do not wait on the
-    // audio, so one frame's can run while another's are still in flight.
+    // audio, so one frame's can run while another's are still in flight. Then the stages,
+    // frame after frame.
+    constexpr int most = maxRunLength;
     double a0[most], a1[most];
     for (int t = 0; t < run; ++t)
     {
         advancePhase (lfoPhase, p[1], sampleRate);
-        const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
-        const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
-        double a[2];
-        for (int k = 0; k < 2; ++k)
-        {
-            const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::exp2 (3.0 * depth * sweeps[k])));
-            const double v = std::tan (pi * frequency / sampleRate);
-            a[k] = (1.0 - v) / (1.0 + v);
-        }
-        a0[t] = a[0];
-        a1[t] = a[1];
+        phaserCoefficients (a0[t], a1[t]);
     }
-
-    // Then the stages, frame after frame, both sides side by side; a memory that overflows is
-    // cleared as it is stored, which is when the frame's end would clear it.
-    const auto clean = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
-    auto& m0 = phaserMemory[0];
-    auto& m1 = phaserMemory[1];
+    float wetL[most], wetR[most];
     for (int t = 0; t < run; ++t)
     {
-        float x0 = left[t] + feedback * phaserFeedback[0];
-        float x1 = right[t] + feedback * phaserFeedback[1];
-        for (std::size_t i = 0; i < static_cast<std::size_t> (stages); ++i)
-        {
-            const auto y0 = static_cast<float> (m0[i] - a0[t] * x0);
-            const auto y1 = static_cast<float> (m1[i] - a1[t] * x1);
-            m0[i] = clean (static_cast<float> (x0 + a0[t] * y0));
-            m1[i] = clean (static_cast<float> (x1 + a1[t] * y1));
-            x0 = y0;
-            x1 = y1;
-        }
-        phaserFeedback[0] = clean (x0);
-        phaserFeedback[1] = clean (x1);
-        Frame f { left[t], right[t], x0, x1 };
-        mixFrame (f, left[t], right[t]);
+        wetL[t] = left[t];
+        wetR[t] = right[t];
+        phaserStages (wetL[t], wetR[t], a0[t], a1[t]);
+    }
+    const float mix = mixAmount();
+    for (int t = 0; t < run; ++t)
+    {
+        left[t] = left[t] + (wetL[t] - left[t]) * mix;
+        right[t] = right[t] + (wetR[t] - right[t]) * mix;
     }
 }
 

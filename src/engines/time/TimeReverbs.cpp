@@ -361,17 +361,13 @@ VYK_ALWAYS_INLINE void TimeEngine::plateRunBody (float* left, float* right, int 
     allPassRun (shortLines[5], c.extraTap[5], diffusion, feed, fed, run);
     bankLines[1].writeRun (fed, run);
 
-    const float mix = p[6];
-    const float width = p[5];
+    float out0[most], out1[most];
     for (int k = 0; k < run; ++k)
     {
-        const float out0 = lp0[k] + 0.3f * late0[k];
-        const float out1 = lp1[k] + 0.3f * late1[k];
-        Frame f { left[k], right[k] };
-        widthStage (out0, out1, width, f.wetL, f.wetR);
-        left[k] = f.dryL + (f.wetL - f.dryL) * mix;
-        right[k] = f.dryR + (f.wetR - f.dryR) * mix;
+        out0[k] = lp0[k] + 0.3f * late0[k];
+        out1[k] = lp1[k] + 0.3f * late1[k];
     }
+    widthAndMixRun (left, right, out0, out1, p[5], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::plateRunWide (float* left, float* right, int run) noexcept
@@ -546,7 +542,6 @@ VYK_ALWAYS_INLINE void TimeEngine::networkRunBody (float* left, float* right, in
         bankLines[k].writeRun (written, run);
     }
 
-    const float width = p[5];
     if (room)
     {
         // Early reflections: six image taps per side, as each frame read them after its write.
@@ -566,20 +561,11 @@ VYK_ALWAYS_INLINE void TimeEngine::networkRunBody (float* left, float* right, in
         const float late = p[1];
         for (int t = 0; t < run; ++t)
         {
-            Frame f { left[t], right[t] };
-            widthStage (earlyL[t] * (1.0f - late) + a0[t] * late, earlyR[t] * (1.0f - late) + a1[t] * late, width, f.wetL, f.wetR);
-            mixFrame (f, left[t], right[t]);
+            a0[t] = earlyL[t] * (1.0f - late) + a0[t] * late;
+            a1[t] = earlyR[t] * (1.0f - late) + a1[t] * late;
         }
     }
-    else
-    {
-        for (int t = 0; t < run; ++t)
-        {
-            Frame f { left[t], right[t] };
-            widthStage (a0[t], a1[t], width, f.wetL, f.wetR);
-            mixFrame (f, left[t], right[t]);
-        }
-    }
+    widthAndMixRun (left, right, a0, a1, p[5], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::networkRunWide (float* left, float* right, int run) noexcept
@@ -641,13 +627,13 @@ VYK_ALWAYS_INLINE void TimeEngine::springRunBody (float* left, float* right, int
         bankLines[k].writeRun (x, run);
     }
 
-    const float width = p[5];
+    float a[most], b[most];
     for (int t = 0; t < run; ++t)
     {
-        Frame f { left[t], right[t] };
-        widthStage (0.5f * w[0][t] - 0.25f * w[1][t] + 0.5f * w[2][t], -0.25f * w[0][t] + 0.5f * w[1][t] + 0.5f * w[2][t], width, f.wetL, f.wetR);
-        mixFrame (f, left[t], right[t]);
+        a[t] = 0.5f * w[0][t] - 0.25f * w[1][t] + 0.5f * w[2][t];
+        b[t] = -0.25f * w[0][t] + 0.5f * w[1][t] + 0.5f * w[2][t];
     }
+    widthAndMixRun (left, right, a, b, p[5], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::springRunWide (float* left, float* right, int run) noexcept
@@ -734,13 +720,7 @@ VYK_ALWAYS_INLINE void TimeEngine::hallRunBody (float* left, float* right, int r
     allPassRun (shortLines[2], c.extraTap[2], 0.65f, a1, once, run);
     allPassRun (shortLines[3], c.extraTap[3], 0.55f, once, outR, run);
 
-    const float width = p[3];
-    for (int n = 0; n < run; ++n)
-    {
-        Frame f { left[n], right[n] };
-        widthStage (outL[n], outR[n], width, f.wetL, f.wetR);
-        mixFrame (f, left[n], right[n]);
-    }
+    widthAndMixRun (left, right, outL, outR, p[3], mixAmount(), run);
 }
 
 VYK_WIDE_VECTORS void TimeEngine::hallRunWide (float* left, float* right, int run) noexcept
