@@ -33,15 +33,11 @@ public:
     }
 
     /** The sample d samples before the write position, d clamped to 1 .. length - 2. */
-    float read (double d) const noexcept { return readBehind (writePosition, d); }
+    float read (double d) const noexcept { return readAt (placeBehind (writePosition, d)); }
 
-    /** read (d) as it would be with the write position at `position`: a run of frames reads
-        what its frames would read one at a time, before it writes, as long as every delay
-        is longer than the run. */
-    float readBehind (int position, double d) const noexcept { return readAt (placeBehind (position, d)); }
-
-    /** The first half of readBehind: the place in the buffer, in samples from its start,
-        d samples before `position`. It has no branches, so loops of it become vector code. */
+    /** The first half of a read: the place in the buffer, in samples from its start, d
+        samples before `position` (a run of frames reads from where each frame's write
+        position will be). It has no branches, so loops of it become vector code. */
     double placeBehind (int position, double d) const noexcept
     {
         // Written so that a NaN delay reads 1 sample rather than reaching the index.

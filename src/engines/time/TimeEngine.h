@@ -185,8 +185,8 @@ private:
 
     double ms (double milliseconds) const noexcept { return milliseconds * 0.001 * sampleRate; }
 
-    /** The longest run of frames a kernel takes at once. */
-    static constexpr int maxRunLength = 64;
+    /** The longest run of frames a kernel takes at once: as long as a line reads or writes. */
+    static constexpr int maxRunLength = DelayLine::longestRun;
 
     // Identity and rate.
     ProductId productId;
