@@ -248,7 +248,7 @@ VYK_ALWAYS_INLINE void TimeEngine::flangerRunBody (float* left, float* right, in
         bankLines[side].writeRun (written, run);
     }
 
-    const float mix = p[6];
+    const float mix = mixAmount();
     for (int k = 0; k < run; ++k)
     {
         // The dry path is the input delayed by the latency.
