@@ -171,6 +171,9 @@ private:
     void rotaryRunWide (float* left, float* right, int run) noexcept;
     void rotaryRunBaseline (float* left, float* right, int run) noexcept;
     void processTremolo (Frame& f) noexcept;
+    void tremoloRunBody (float* left, float* right, int run) noexcept;
+    void tremoloRunWide (float* left, float* right, int run) noexcept;
+    void tremoloRunBaseline (float* left, float* right, int run) noexcept;
     void processStereoWidth (Frame& f) noexcept;
     void processDoubler (Frame& f) noexcept;
     int doublerRunLength() const noexcept;

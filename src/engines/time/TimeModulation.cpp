@@ -468,25 +468,57 @@ void TimeEngine::rotaryRunBaseline (float* left, float* right, int run) noexcept
     rotaryRunBody (left, right, run);
 }
 
+namespace
+{
+/** The tremolo's sine with its third and fifth harmonics, from sin x alone:
+    sin 3x = s (3 - 4 s^2) and sin 5x = s (5 - 20 s^2 + 16 s^4). */
+inline double tremoloShape (double x, float shape, double norm) noexcept
+{
+    const double s = fastmath::fastSin (x), s2 = s * s;
+    const double s3 = s * (3.0 - 4.0 * s2);
+    const double s5 = s * (5.0 - 20.0 * s2 + 16.0 * s2 * s2);
+    return (s + shape * s3 / 3.0 + shape * s5 / 5.0) / norm;
+}
+} // namespace
+
 void TimeEngine::processTremolo (Frame& f) noexcept
 {
     advancePhase (lfoPhase, p[0], sampleRate);
 
     const float shape = p[1], depth = p[2];
     const double norm = 1.0 + 8.0 / 15.0 * shape;
-
-    // The third and fifth harmonics from sin x alone: sin 3x = s (3 - 4 s^2) and
-    // sin 5x = s (5 - 20 s^2 + 16 s^4).
-    const auto shaped = [shape, norm] (double x)
-    {
-        const double s = fastmath::fastSin (x), s2 = s * s;
-        const double s3 = s * (3.0 - 4.0 * s2);
-        const double s5 = s * (5.0 - 20.0 * s2 + 16.0 * s2 * s2);
-        return (s + shape * s3 / 3.0 + shape * s5 / 5.0) / norm;
-    };
-
     const double g = twoPi * lfoPhase;
-    f.wetL = static_cast<float> (f.dryL * (1.0 - depth * (shaped (g) + 1.0) / 2.0));
-    f.wetR = static_cast<float> (f.dryR * (1.0 - depth * (shaped (g + c.step[0]) + 1.0) / 2.0));
+    f.wetL = static_cast<float> (f.dryL * (1.0 - depth * (tremoloShape (g, shape, norm) + 1.0) / 2.0));
+    f.wetR = static_cast<float> (f.dryR * (1.0 - depth * (tremoloShape (g + c.step[0], shape, norm) + 1.0) / 2.0));
+}
+
+VYK_ALWAYS_INLINE void TimeEngine::tremoloRunBody (float* left, float* right, int run) noexcept
+{
+    // The phases one after the other, then the gains and the mix side by side.
+    constexpr int most = maxRunLength;
+    double g[most];
+    for (int k = 0; k < run; ++k)
+        g[k] = twoPi * advancePhase (lfoPhase, p[0], sampleRate);
+
+    const float shape = p[1], depth = p[2];
+    const double norm = 1.0 + 8.0 / 15.0 * shape;
+    const float mix = mixAmount();
+    for (int k = 0; k < run; ++k)
+    {
+        const auto wetL = static_cast<float> (left[k] * (1.0 - depth * (tremoloShape (g[k], shape, norm) + 1.0) / 2.0));
+        const auto wetR = static_cast<float> (right[k] * (1.0 - depth * (tremoloShape (g[k] + c.step[0], shape, norm) + 1.0) / 2.0));
+        left[k] = left[k] + (wetL - left[k]) * mix;
+        right[k] = right[k] + (wetR - right[k]) * mix;
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::tremoloRunWide (float* left, float* right, int run) noexcept
+{
+    tremoloRunBody (left, right, run);
+}
+
+void TimeEngine::tremoloRunBaseline (float* left, float* right, int run) noexcept
+{
+    tremoloRunBody (left, right, run);
 }
 } // namespace vyksuite
