@@ -184,6 +184,7 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
         case 43: inRuns (left, right, frames, maxRunLength, &TimeEngine::phaserRun, &TimeEngine::phaserRun); break;
         case 44: inRuns (left, right, frames, rotaryRunLength(), &TimeEngine::rotaryRunWide, &TimeEngine::rotaryRunBaseline); break;
         case 45: inRuns (left, right, frames, maxRunLength, &TimeEngine::tremoloRunWide, &TimeEngine::tremoloRunBaseline); break;
+        case 46: inRuns (left, right, frames, maxRunLength, &TimeEngine::stereoWidthRunWide, &TimeEngine::stereoWidthRunBaseline); break;
         case 47: inRuns (left, right, frames, doublerRunLength(), &TimeEngine::doublerRun, &TimeEngine::doublerRun); break;
         case 48: inRuns (left, right, frames, maxRunLength, &TimeEngine::frequencyShifterRunWide, &TimeEngine::frequencyShifterRunBaseline); break;
         default:

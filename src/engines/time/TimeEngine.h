@@ -175,6 +175,9 @@ private:
     void tremoloRunWide (float* left, float* right, int run) noexcept;
     void tremoloRunBaseline (float* left, float* right, int run) noexcept;
     void processStereoWidth (Frame& f) noexcept;
+    void stereoWidthRunBody (float* left, float* right, int run) noexcept;
+    void stereoWidthRunWide (float* left, float* right, int run) noexcept;
+    void stereoWidthRunBaseline (float* left, float* right, int run) noexcept;
     void processDoubler (Frame& f) noexcept;
     int doublerRunLength() const noexcept;
     void doublerRun (float* left, float* right, int run) noexcept;

@@ -35,6 +35,51 @@ void TimeEngine::processStereoWidth (Frame& f) noexcept
     f.wetR = static_cast<float> (wetR);
 }
 
+VYK_ALWAYS_INLINE void TimeEngine::stereoWidthRunBody (float* left, float* right, int run) noexcept
+{
+    // The bass low-pass of the side one frame after the other, a memory that overflowed
+    // starting again from 0 after its frame; then the rest side by side.
+    constexpr int most = maxRunLength;
+    float bass[most];
+    float& lp = lowPass[0];
+    for (int k = 0; k < run; ++k)
+    {
+        const double side = (static_cast<double> (left[k]) - static_cast<double> (right[k])) / 2.0;
+        lp = flush (static_cast<float> (lp + (side - lp) * c.oneMinusPole));
+        bass[k] = lp;
+        lp = std::isfinite (lp) ? lp : 0.0f;
+    }
+
+    const double width = p[0], bassMono = p[1], balance = p[3], gain = c.step[0];
+    const float mix = mixAmount();
+    for (int k = 0; k < run; ++k)
+    {
+        const double l = left[k], r = right[k];
+        const double side = (l - r) / 2.0;
+        const double mid = (l + r) / 2.0;
+        const double narrowed = (side - bassMono * bass[k]) * width;
+        double wetL = (mid + narrowed) * gain;
+        double wetR = (mid - narrowed) * gain;
+        if (balance > 0.0)
+            wetL *= 1.0 - balance;
+        else if (balance < 0.0)
+            wetR *= 1.0 + balance;
+        const auto outL = static_cast<float> (wetL), outR = static_cast<float> (wetR);
+        left[k] = left[k] + (outL - left[k]) * mix;
+        right[k] = right[k] + (outR - right[k]) * mix;
+    }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::stereoWidthRunWide (float* left, float* right, int run) noexcept
+{
+    stereoWidthRunBody (left, right, run);
+}
+
+void TimeEngine::stereoWidthRunBaseline (float* left, float* right, int run) noexcept
+{
+    stereoWidthRunBody (left, right, run);
+}
+
 void TimeEngine::processDoubler (Frame& f) noexcept
 {
     // Each side is a two-tap pitch shifter on its own auxiliary line, the left one detuned
