@@ -38,7 +38,9 @@ public:
     /** Band meter value; the band is clamped to 0..3. */
     float bandGainDb (int band) const noexcept;
     int latencySamples() const noexcept { return maxLookaheadSamples; }
-    float gainReductionDb() const noexcept { return reductionDb; }
+    /** The meter's gain reduction after the last frame. The limiter's is worked out from its
+        gain when it is read, which the processor does once a block. */
+    float gainReductionDb() const noexcept { return productId == 9 && ! lookaheadRing.empty() ? limiterReductionDb() : reductionDb; }
 
     double getSampleRate() const noexcept { return sampleRate; }
 
@@ -60,6 +62,7 @@ private:
     };
 
     void resetState() noexcept;
+    float limiterReductionDb() const noexcept;
     void takeParameters (const float* values) noexcept;
     Wet processDeEsser (const float* p, bool parametersChanged, float xL, float xR) noexcept;
     void designDeEsser (const float* p, bool parametersChanged) noexcept;

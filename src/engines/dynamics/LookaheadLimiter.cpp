@@ -42,6 +42,18 @@ inline float treeMaximum (const float* tree, std::size_t lo, std::size_t hi) noe
 }
 } // namespace
 
+float DynamicsEngine::limiterReductionDb() const noexcept
+{
+    // At unity gain (most of the time) the level is exactly 0 dB without its logarithm.
+    const float g = gains[0];
+    if (g < 1.0e-12f)
+        return 240.0f;
+    if (g == 1.0f)
+        return 0.0f;
+    const float level = 20.0f * std::log10 (g);
+    return level < 0.0f ? -level : 0.0f;
+}
+
 void DynamicsEngine::prepareLookahead()
 {
     // 10 ms rounded up to a whole sample; the rate is bounded, so the sizes are too.
@@ -132,21 +144,6 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     // The dry part is the delayed input, so dry and wet stay aligned.
     outL = clampToCeiling (dL + (yL - dL) * v.mix, c);
     outR = clampToCeiling (dR + (yR - dR) * v.mix, c);
-
-    // At unity gain (most of the time) the level is exactly 0 dB without its logarithm.
-    if (g < 1.0e-12f)
-    {
-        reductionDb = 240.0f;
-    }
-    else if (g != 1.0f)
-    {
-        const float level = 20.0f * std::log10 (g);
-        reductionDb = level < 0.0f ? -level : 0.0f;
-    }
-    else
-    {
-        reductionDb = 0.0f;
-    }
 
     ringWrite = r;
     ++frameCounter;
