@@ -181,11 +181,11 @@ void TimeEngine::processBlock (float* left, float* right, int frames, const floa
         case 39: inRuns (left, right, frames, multiTapRunLength(), &TimeEngine::multiTapRunWide, &TimeEngine::multiTapRunBaseline); break;
         case 41: inRuns (left, right, frames, chorusRunLength(), &TimeEngine::chorusRunWide, &TimeEngine::chorusRunBaseline); break;
         case 42: inRuns (left, right, frames, flangerRunLength(), &TimeEngine::flangerRunWide, &TimeEngine::flangerRunBaseline); break;
-        case 43: inRuns (left, right, frames, maxRunLength, &TimeEngine::phaserRun, &TimeEngine::phaserRun); break;
+        case 43: inRuns (left, right, frames, maxRunLength, &TimeEngine::phaserRunWide, &TimeEngine::phaserRunBaseline); break;
         case 44: inRuns (left, right, frames, rotaryRunLength(), &TimeEngine::rotaryRunWide, &TimeEngine::rotaryRunBaseline); break;
         case 45: inRuns (left, right, frames, maxRunLength, &TimeEngine::tremoloRunWide, &TimeEngine::tremoloRunBaseline); break;
         case 46: inRuns (left, right, frames, maxRunLength, &TimeEngine::stereoWidthRunWide, &TimeEngine::stereoWidthRunBaseline); break;
-        case 47: inRuns (left, right, frames, doublerRunLength(), &TimeEngine::doublerRun, &TimeEngine::doublerRun); break;
+        case 47: inRuns (left, right, frames, doublerRunLength(), &TimeEngine::doublerRunWide, &TimeEngine::doublerRunBaseline); break;
         case 48: inRuns (left, right, frames, maxRunLength, &TimeEngine::frequencyShifterRunWide, &TimeEngine::frequencyShifterRunBaseline); break;
         default:
             for (int n = 0; n < frames; ++n)

@@ -162,9 +162,11 @@ private:
     void flangerRunWide (float* left, float* right, int run) noexcept;
     void flangerRunBaseline (float* left, float* right, int run) noexcept;
     void processPhaser (Frame& f) noexcept;
-    void phaserCoefficients (double& left, double& right) const noexcept;
+    void phaserCoefficients (double phase, double& left, double& right) const noexcept;
     void phaserStages (float& left, float& right, double a0, double a1) noexcept;
-    void phaserRun (float* left, float* right, int run) noexcept;
+    void phaserRunBody (float* left, float* right, int run) noexcept;
+    void phaserRunWide (float* left, float* right, int run) noexcept;
+    void phaserRunBaseline (float* left, float* right, int run) noexcept;
     void processRotary (Frame& f) noexcept;
     int rotaryRunLength() const noexcept;
     void rotaryRunBody (float* left, float* right, int run) noexcept;
@@ -180,7 +182,9 @@ private:
     void stereoWidthRunBaseline (float* left, float* right, int run) noexcept;
     void processDoubler (Frame& f) noexcept;
     int doublerRunLength() const noexcept;
-    void doublerRun (float* left, float* right, int run) noexcept;
+    void doublerRunBody (float* left, float* right, int run) noexcept;
+    void doublerRunWide (float* left, float* right, int run) noexcept;
+    void doublerRunBaseline (float* left, float* right, int run) noexcept;
     void processFrequencyShifter (Frame& f) noexcept;
     void frequencyShifterFrame (Frame& f) noexcept;
     void frequencyShifterRunBody (float* left, float* right, int run) noexcept;

@@ -3,6 +3,7 @@
 // its parameters.
 #include "TimeBlocks.h"
 #include "TimeEngine.h"
+#include "../PreciseMath.h"
 #include "../WideVectors.h"
 
 #include <algorithm>
@@ -267,20 +268,21 @@ void TimeEngine::flangerRunBaseline (float* left, float* right, int run) noexcep
     flangerRunBody (left, right, run);
 }
 
-VYK_ALWAYS_INLINE void TimeEngine::phaserCoefficients (double& left, double& right) const noexcept
+VYK_ALWAYS_INLINE void TimeEngine::phaserCoefficients (double phase, double& left, double& right) const noexcept
 {
     // The right side's sweep leads by the stereo phase: by the angle sum, one sine and one
-    // cosine serve both sides. The phaser keeps the library's functions: its float stages
-    // with feedback turn a last-bit difference of a coefficient into roundings that differ,
-    // which the chain carries up to about 1e-6.
+    // cosine serve both sides. The functions are within an ulp or two of the library's: the
+    // float stages with feedback turn a larger difference of a coefficient into roundings
+    // that differ, which the chain carries up to about 1e-6.
     const float depth = p[2], centre = p[4];
-    const double sine = std::sin (twoPi * lfoPhase), cosine = std::cos (twoPi * lfoPhase);
+    double sine, cosine;
+    precisemath::sinCos (twoPi * phase, sine, cosine);
     const double sweeps[2] = { sine, sine * c.step[0] + cosine * c.step[1] };
     double a[2];
     for (int k = 0; k < 2; ++k)
     {
-        const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * std::exp2 (3.0 * depth * sweeps[k])));
-        const double v = std::tan (pi * frequency / sampleRate);
+        const double frequency = std::min (0.4 * sampleRate, std::max (20.0, centre * precisemath::exp2 (3.0 * depth * sweeps[k])));
+        const double v = precisemath::tan (pi * frequency / sampleRate);
         a[k] = (1.0 - v) / (1.0 + v);
     }
     left = a[0];
@@ -318,24 +320,23 @@ void TimeEngine::processPhaser (Frame& f) noexcept
 {
     advancePhase (lfoPhase, p[1], sampleRate);
     double a0, a1;
-    phaserCoefficients (a0, a1);
+    phaserCoefficients (lfoPhase, a0, a1);
     f.wetL = f.dryL;
     f.wetR = f.dryR;
     phaserStages (f.wetL, f.wetR, a0, a1);
 }
 
-void TimeEngine::phaserRun (float* left, float* right, int run) noexcept
+VYK_ALWAYS_INLINE void TimeEngine::phaserRunBody (float* left, float* right, int run) noexcept
 {
-    // The stages' coefficients of every frame first: their library calls do not wait on the
-    // audio, so one frame's can run while another's are still in flight. Then the stages,
-    // frame after frame.
+    // The phases, then the stages' coefficients of every frame side by side (they do not
+    // wait on the audio), then the stages, frame after frame.
     constexpr int most = maxRunLength;
+    double phase[most];
+    for (int t = 0; t < run; ++t)
+        phase[t] = advancePhase (lfoPhase, p[1], sampleRate);
     double a0[most], a1[most];
     for (int t = 0; t < run; ++t)
-    {
-        advancePhase (lfoPhase, p[1], sampleRate);
-        phaserCoefficients (a0[t], a1[t]);
-    }
+        phaserCoefficients (phase[t], a0[t], a1[t]);
     float wetL[most], wetR[most];
     for (int t = 0; t < run; ++t)
     {
@@ -349,6 +350,16 @@ void TimeEngine::phaserRun (float* left, float* right, int run) noexcept
         left[t] = left[t] + (wetL[t] - left[t]) * mix;
         right[t] = right[t] + (wetR[t] - right[t]) * mix;
     }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::phaserRunWide (float* left, float* right, int run) noexcept
+{
+    phaserRunBody (left, right, run);
+}
+
+void TimeEngine::phaserRunBaseline (float* left, float* right, int run) noexcept
+{
+    phaserRunBody (left, right, run);
 }
 
 void TimeEngine::processRotary (Frame& f) noexcept

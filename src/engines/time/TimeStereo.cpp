@@ -2,6 +2,7 @@
 // (47) and the single-sideband frequency shifter (48).
 #include "TimeBlocks.h"
 #include "TimeEngine.h"
+#include "../PreciseMath.h"
 #include "../WideVectors.h"
 
 #include <algorithm>
@@ -98,9 +99,9 @@ void TimeEngine::processDoubler (Frame& f) noexcept
         const float u1 = auxLines[kk].read (std::max (1.0, q * window + base));
         const float u2 = auxLines[kk].read (std::max (1.0, q2 * window + base));
         auxLines[kk].write (in[k]);
-        // The library's cosine: the crossfade must reach exactly 0 and 1, so that without
-        // detune the doubler is an exact delay.
-        const double h = 0.5 - 0.5 * std::cos (twoPi * q);
+        // A cosine as close as the library's: the crossfade must reach exactly 0 and 1, so
+        // that without detune the doubler is an exact delay.
+        const double h = 0.5 - 0.5 * precisemath::cos (twoPi * q);
         voice[k] = static_cast<float> (u2 * (1.0 - h) + u1 * h);
     }
 
@@ -121,7 +122,7 @@ int TimeEngine::doublerRunLength() const noexcept
     return std::clamp (static_cast<int> (std::max (0.0, std::floor (std::max (1.0, c.step[3])) - 1.0)), 0, maxRunLength);
 }
 
-void TimeEngine::doublerRun (float* left, float* right, int run) noexcept
+VYK_ALWAYS_INLINE void TimeEngine::doublerRunBody (float* left, float* right, int run) noexcept
 {
     constexpr int most = maxRunLength;
     const double window = c.step[2], base = c.step[3];
@@ -129,8 +130,8 @@ void TimeEngine::doublerRun (float* left, float* right, int run) noexcept
     float voice[2][most];
     for (std::size_t k = 0; k < 2; ++k)
     {
-        // The grain phases one frame after the other, then the reads and the library's
-        // cosines of the run, which overlap.
+        // The grain phases one frame after the other, then the reads and the crossfades of
+        // the run, side by side.
         double q[most], delay1[most], delay2[most];
         for (int t = 0; t < run; ++t)
         {
@@ -149,7 +150,7 @@ void TimeEngine::doublerRun (float* left, float* right, int run) noexcept
         auxLines[k].writeRun (in[k], run);
         for (int t = 0; t < run; ++t)
         {
-            const double h = 0.5 - 0.5 * std::cos (twoPi * q[t]);
+            const double h = 0.5 - 0.5 * precisemath::cos (twoPi * q[t]);
             voice[k][t] = static_cast<float> (u2[t] * (1.0 - h) + u1[t] * h);
         }
     }
@@ -166,6 +167,16 @@ void TimeEngine::doublerRun (float* left, float* right, int run) noexcept
             f.wetR *= 1.0f + balance;
         mixFrame (f, left[t], right[t]);
     }
+}
+
+VYK_WIDE_VECTORS void TimeEngine::doublerRunWide (float* left, float* right, int run) noexcept
+{
+    doublerRunBody (left, right, run);
+}
+
+void TimeEngine::doublerRunBaseline (float* left, float* right, int run) noexcept
+{
+    doublerRunBody (left, right, run);
 }
 
 VYK_ALWAYS_INLINE void TimeEngine::frequencyShifterRunBody (float* left, float* right, int run) noexcept
