@@ -56,8 +56,7 @@ void DynamicsEngine::prepare (double newSampleRate)
     {
         maxLookaheadSamples = 0;
         lookaheadRing.clear();
-        peakTree.clear();
-        peakTreeLeaves = 1;
+        windowPeaks.clear();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BiquadSection.h"
 #include "DeEsserCache.h"
 #include "DerivedValues.h"
+#include "WindowPeaks.h"
 
 #include <array>
 #include <cstdint>
@@ -150,8 +151,7 @@ private:
     std::array<float, 2> previousInput {};
     std::array<double, 2> decimatorStates {};
     std::vector<std::array<float, 2>> lookaheadRing;
-    std::vector<float> peakTree;
-    std::size_t peakTreeLeaves = 1;
+    WindowPeaks windowPeaks;
 
     // Parameter intake: the clamped values of the current frame, and the raw values they
     // came from, bit for bit, so that unchanged values are not clamped again.

@@ -1,6 +1,6 @@
-// The look-ahead limiter (9): the audio is delayed by a fixed 10 ms in a ring, a tree of
-// maxima over the ring gives the largest input peak in the window from the frame leaving
-// the ring up to the Lookahead time after it, and the gain drops at once to what keeps that
+// The look-ahead limiter (9): the audio is delayed by a fixed 10 ms in a ring, the ring's
+// block maxima give the largest input peak in the window from the frame leaving the ring up
+// to the Lookahead time after it, and the gain drops at once to what keeps that
 // window under the ceiling, recovering with the Release time.
 #include "DynamicsEngine.h"
 #include "Envelope.h"
@@ -23,23 +23,6 @@ inline float clampToCeiling (float x, float c) noexcept
     return x == x ? x : 0.0f;
 }
 
-/** The largest node over the leaf interval [lo, hi) of a tree of maxima. The nodes hold
-    peaks, never below 0 and never NaN: a node the interval does not take is read as 0,
-    which leaves the maximum as it is, so that no branch hangs on the interval's bits. */
-inline float treeMaximum (const float* tree, std::size_t lo, std::size_t hi) noexcept
-{
-    float m = 0.0f;
-    while (lo < hi)
-    {
-        const std::size_t takeLow = lo & 1u, takeHigh = hi & 1u;
-        const float low = tree[lo], high = tree[hi - 1];  // both within the tree: lo < hi
-        m = std::max (m, takeLow != 0 ? low : 0.0f);
-        m = std::max (m, takeHigh != 0 ? high : 0.0f);
-        lo = (lo + takeLow) >> 1;
-        hi = (hi - takeHigh) >> 1;
-    }
-    return m;
-}
 } // namespace
 
 float DynamicsEngine::limiterReductionDb() const noexcept
@@ -60,12 +43,7 @@ void DynamicsEngine::prepareLookahead()
     maxLookaheadSamples = static_cast<std::int32_t> (std::ceil (0.01 * sampleRate));
     const auto frames = static_cast<std::size_t> (maxLookaheadSamples) + 1;
     lookaheadRing.assign (frames, { 0.0f, 0.0f });
-
-    std::size_t leaves = 1;
-    while (leaves < frames)
-        leaves <<= 1;
-    peakTreeLeaves = leaves;
-    peakTree.assign (2 * leaves, 0.0f);
+    windowPeaks.prepare (frames);
 }
 
 void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept
@@ -92,33 +70,14 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     }
 
     const std::size_t size = lookaheadRing.size();
-    const std::size_t leaves = peakTreeLeaves;
-    float* const tree = peakTree.data();
 
-    // Write the frame (before the input gain) and its peak, and refresh the maxima above it:
-    // each is the larger of the one below it, carried up, and its sibling, so that no level
-    // waits on the store of the level below.
+    // Write the frame (before the input gain) and its peak. The oldest frame leaves the
+    // ring now; the window covers it and the frames after it.
     const std::size_t w = ringWrite;
     lookaheadRing[w] = { xL, xR };
-    std::size_t node = leaves + w;
-    float carried = std::max (std::abs (xL), std::abs (xR));
-    tree[node] = carried;
-    while (node > 1)
-    {
-        carried = std::max (carried, tree[node ^ 1u]);
-        node >>= 1;
-        tree[node] = carried;
-    }
-
-    // The oldest frame leaves the ring now; the window covers it and the frames after it.
+    const float m = windowPeaks.writeAndFind (w, std::max (std::abs (xL), std::abs (xR)), v.window + 1);
     const std::size_t r = w + 1 == size ? 0 : w + 1;
     const auto [dL, dR] = lookaheadRing[r];
-    const std::size_t last = r + v.window;
-    float m;
-    if (last < size)
-        m = treeMaximum (tree, leaves + r, leaves + last + 1);
-    else
-        m = std::max (treeMaximum (tree, leaves + r, leaves + size), treeMaximum (tree, leaves, leaves + (last - size) + 1));
 
     float q = m * v.inputGain;
     if (! (q > 1.0e-20f))
