@@ -4,7 +4,12 @@
 // stereo frame and the speed as a multiple of real time at 48 kHz.
 //
 //   vyk_dynamics_bench --benchmark_filter='cycle/9'     one product
+//   vyk_dynamics_bench --benchmark_filter=limiterWindow  the limiter's search for its window's
+//                                                        largest peak alone (ring of 10 ms at
+//                                                        48 or 384 kHz; window held, or moving
+//                                                        on every frame)
 #include "CycleBench.h"
+#include "engines/dynamics/WindowPeaks.h"
 #include "reference/LiteralCycle.h"
 #include "reference/LiteralDynamics.h"
 #include "reference/TestSignals.h"
@@ -84,7 +89,32 @@ void literalCycle (benchmark::State& state)
 }
 } // namespace
 
+/** The limiter's window search alone over the speech's peaks: range(0) the rate, range(1)
+    1 for a window length that changes on every frame (the look-ahead time automated). */
+void limiterWindow (benchmark::State& state)
+{
+    const auto sampleRate = static_cast<double> (state.range (0));
+    const bool moving = state.range (1) != 0;
+    const auto places = static_cast<std::size_t> (std::ceil (0.01 * sampleRate)) + 1;
+    vyksuite::WindowPeaks peaks;
+    peaks.prepare (places);
+    const auto& x = speech();
+    std::size_t n = 0;
+    for (auto _ : state)
+    {
+        float found = 0.0f;
+        for (int k = 0; k < blockSize; ++k, ++n)
+        {
+            const std::size_t count = moving ? places / 2 + (n % 64) * (places / 200) : places / 2;
+            found += peaks.writeAndFind (n % places, std::abs (x[n % x.size()]), count);
+        }
+        benchmark::DoNotOptimize (found);
+    }
+    vykbench::addFrameCounters (state, blockSize);
+}
+
 BENCHMARK (cycle)->DenseRange (0, 20);
+BENCHMARK (limiterWindow)->ArgsProduct ({ { 48000, 384000 }, { 0, 1 } });
 BENCHMARK (literalCycle)->DenseRange (2, 20);
 
 int main (int argc, char** argv)
