@@ -1,10 +1,10 @@
 #pragma once
 
 // Sine, cosine, 2^x and tangent within an ulp or two of the C library's, without branches
-// or tables, so that a loop over them becomes vector code. For arithmetic whose later float
-// roundings turn any larger difference of these values into audible-scale ones (a phaser's
-// coefficients feeding stages with feedback), where the inline functions of FastMath.h,
-// accurate to about 1e-11, are not close enough.
+// or tables, so that a loop over them becomes vector code (the tangent within three). For
+// arithmetic whose later float roundings carry any larger difference of these values far
+// (a phaser's coefficients feeding float stages with feedback), where the inline functions
+// of FastMath.h, accurate to about 1e-11, are not close enough.
 
 #include "Lanes.h"
 
