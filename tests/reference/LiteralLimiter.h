@@ -1,7 +1,7 @@
 #pragma once
 
 // Product 9, literally: the 10 ms ring, and the window peak found by looking at every frame
-// of the window (no tree), so the engine's tree of maxima is checked against the plain
+// of the window, so the engine's kept window maxima are checked against the plain
 // definition.
 
 #include "LiteralDynamicsState.h"

@@ -1,6 +1,7 @@
 // The look-ahead limiter (9): its fixed 10 ms delay and reported latency, the gain that is
 // already down when a peak reaches the output, the window length and the ceiling for every
-// mix. (Its tree of maxima meets a plain scan of the window in LiteralReferenceTest.cpp.)
+// mix. (Its window search meets a plain scan of the window in LiteralReferenceTest.cpp and
+// WindowPeaksTest.cpp.)
 #include "DynamicsTestSupport.h"
 
 #include <gtest/gtest.h>

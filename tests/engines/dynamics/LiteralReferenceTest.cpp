@@ -2,7 +2,7 @@
 // frame, over seconds of speech, drums, plucks, impulses, full-scale bursts, tones and
 // silence, with automation that holds, steps, ramps and strays out of range: within 1e-6
 // per sample, at 44.1 and 96 kHz. The engine's caches (coefficients, step coefficients,
-// gains of settings, the tree of maxima) must not show in its output.
+// gains of settings, the limiter's kept window maxima) must not show in its output.
 #include "DynamicsTestSupport.h"
 #include "reference/DynamicsSignals.h"
 #include "reference/LiteralDynamics.h"
