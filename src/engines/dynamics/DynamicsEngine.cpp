@@ -183,6 +183,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 6: runFrames<&DynamicsEngine::processTransientShaper> (left, right, frames, changed); return;
         case 7: runFrames<&DynamicsEngine::processGate> (left, right, frames, changed); return;
         case 8: processDeEsserBlock (left, right, frames, changed); return;
+        case 9: processLimiterBlock (left, right, frames, changed); return;
         case 10: runFrames<&DynamicsEngine::processThreeBandCompressor> (left, right, frames, changed); return;
         case 11: runFrames<&DynamicsEngine::processPassiveCurves> (left, right, frames, changed); return;
         case 12: runFrames<&DynamicsEngine::processChannelEqualiser> (left, right, frames, changed); return;
@@ -195,8 +196,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 19: runFrames<&DynamicsEngine::processLadder> (left, right, frames, changed); return;
         case 20: runFrames<&DynamicsEngine::processVowelFilter> (left, right, frames, changed); return;
         default:
-            // The limiter (which writes its own output and meter) and the products without
-            // an algorithm.
+            // The products without an algorithm.
             for (int n = 0; n < frames; ++n)
                 processFrame (left + n, right + n, changed && n == 0);
             return;

@@ -104,6 +104,10 @@ private:
     // writes the output and sets the meter itself.
     void prepareLookahead();
     void processLimiter (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept;
+    /** A run of frames through the limiter: the per-frame entry's input cleaning and the
+        limiter's frame, inlined. */
+    void processLimiterBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
+    void limiterFrame (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept;
 
     // Multiband dynamics (Multiband.cpp).
     Wet processThreeBandCompressor (const float* p, bool changed, float xL, float xR) noexcept;

@@ -46,7 +46,7 @@ void DynamicsEngine::prepareLookahead()
     windowPeaks.prepare (frames);
 }
 
-void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept
+inline __attribute__ ((always_inline)) void DynamicsEngine::limiterFrame (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept
 {
     auto& v = limiterValues;
     if (changed)
@@ -82,13 +82,16 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
     float q = m * v.inputGain;
     if (! (q > 1.0e-20f))
         q = 1.0e-20f;
-    const float target = std::min (c / q, 1.0f);
+    // A window at or below the ceiling (most of the time) gives a quotient of at least 1:
+    // the target is 1 without the division.
+    const float target = q <= c ? 1.0f : std::min (c / q, 1.0f);
 
-    // No attack time: the window already saw the peak coming.
+    // No attack time: the window already saw the peak coming. A gain on its target stays
+    // there (the settling step would give it back), without a step to wait for.
     float& g = gains[0];
     if (g > target)
         g = target;
-    else
+    else if (g != target)
         g = settlingStep (g, target, v.release);
 
     // A driven sample beyond float's range meets a gain of 0; the limited sample is then
@@ -106,5 +109,21 @@ void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, flo
 
     ringWrite = r;
     ++frameCounter;
+}
+
+void DynamicsEngine::processLimiter (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept
+{
+    limiterFrame (p, changed, xL, xR, outL, outR);
+}
+
+void DynamicsEngine::processLimiterBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    const float* p = parameters.data();
+    for (int n = 0; n < frames; ++n)
+    {
+        const float xL = std::isfinite (left[n]) ? left[n] : 0.0f;
+        const float xR = std::isfinite (right[n]) ? right[n] : 0.0f;
+        limiterFrame (p, parametersChanged && n == 0, xL, xR, left[n], right[n]);
+    }
 }
 } // namespace vyksuite
