@@ -127,4 +127,22 @@ inline void copy (float* destination, const float* source, int n) noexcept
     if (destination != source && n > 0)
         std::memcpy (destination, source, static_cast<size_t> (n) * sizeof (float));
 }
+
+/** n values of a ring of the given length from place first on, wrapping, into destination
+    (n at most the length). */
+inline void readRing (float* destination, const float* ring, std::size_t length, std::size_t first, std::size_t n) noexcept
+{
+    const std::size_t head = std::min (n, length - first);
+    copy (destination, ring + first, static_cast<int> (head));
+    copy (destination + head, ring, static_cast<int> (n - head));
+}
+
+/** n values into a ring of the given length from place first on, wrapping (n at most the
+    length). */
+inline void writeRing (float* ring, std::size_t length, std::size_t first, const float* source, std::size_t n) noexcept
+{
+    const std::size_t head = std::min (n, length - first);
+    copy (ring + first, source, static_cast<int> (head));
+    copy (ring, source + head, static_cast<int> (n - head));
+}
 } // namespace vykplugin::blockkernels

@@ -51,17 +51,26 @@ void Processor::runSettledFrames (FrameContext& context, int start, int frames, 
     const float* dryR = inR;
     if (latency != 0)
     {
+        // A frame leaves the ring length - 1 frames after it went in: the run's first frames
+        // come from the ring, the others from the run's own input; then the run's last frames
+        // go into the ring. The same as one frame after another, in whole copies.
         const std::size_t length = dryDelayLeft.size();
-        std::size_t index = dryWriteIndex;
-        for (int n = 0; n < frames; ++n)
-        {
-            dryDelayLeft[index] = xL[n];
-            dryDelayRight[index] = inR[n];
-            index = index + 1 == length ? 0 : index + 1;
-            runDryLeft[static_cast<std::size_t> (n)] = dryDelayLeft[index];
-            runDryRight[static_cast<std::size_t> (n)] = dryDelayRight[index];
-        }
-        dryWriteIndex = index;
+        const std::size_t delay = length - 1;
+        const auto count = static_cast<std::size_t> (frames);
+        const std::size_t fromRing = std::min (count, delay);
+        const std::size_t written = std::min (count, length);
+        const std::size_t index = dryWriteIndex;
+        const std::size_t firstRead = index + 1 == length ? 0 : index + 1;
+        const std::size_t firstWrite = (index + (count - written)) % length;
+        const auto delayLine = [&] (std::vector<float>& ring, const float* in, float* out) {
+            kernels::readRing (out, ring.data(), length, firstRead, fromRing);
+            if (count > delay)
+                kernels::copy (out + delay, in, static_cast<int> (count - delay));
+            kernels::writeRing (ring.data(), length, firstWrite, in + (count - written), written);
+        };
+        delayLine (dryDelayLeft, xL, runDryLeft.data());
+        delayLine (dryDelayRight, inR, runDryRight.data());
+        dryWriteIndex = (index + count) % length;
         dryL = runDryLeft.data();
         dryR = runDryRight.data();
     }
