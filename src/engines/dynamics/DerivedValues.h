@@ -84,6 +84,6 @@ struct LadderValues
     double compensation = 1.0;  ///< c
     double cutoff = -1.0;       ///< the cut-off the coefficients below were made for
     double g = 0.0, G = 0.0, denominator = 1.0;
-    double feedbackOverOnePlusG = 0.0, inverseDenominator = 1.0;
+    double inverseDenominator = 1.0, feedbackOverD = 0.0;
 };
 } // namespace vyksuite

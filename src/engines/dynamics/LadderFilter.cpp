@@ -1,12 +1,17 @@
 // The ladder (19): four one-pole stages with tanh nonlinearities and resonance feedback, run
 // twice per sample, whose cut-off follows the input envelope by a signed number of octaves.
-// All of its arithmetic is in double; the two channels share the lanes of one vector, and
-// their 36 tanh per frame come from pairedTanh.
+// All of its arithmetic is in double; the two channels share the lanes of one vector.
+//
+// Each sub-step waits on a chain of tanh: tanh (tanh) of the input stage, then one tanh per
+// stage, and the feedback of the next sub-step on the last. The chain is kept short: the
+// tanh come from segmentTanh, the input stage's two in one step, and everything the
+// states at the start of the sub-step give is worked out beside the chain, so that one
+// multiplication and one addition separate each tanh from the next.
 #include "DynamicsEngine.h"
 #include "Envelope.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
-#include "PairedTanh.h"
+#include "SegmentTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,27 +24,35 @@ namespace
 struct LadderCoefficients
 {
     Double2 G, G2, G3;
-    Double2 feedbackOverOnePlusG;  ///< k / (1 + g)
-    Double2 inverseDenominator;    ///< 1 / D
+    Double2 inverseDenominator;  ///< 1 / D
+    Double2 feedbackOverD;       ///< k / ((1 + g) D)
 };
 
 /** One sub-step of both channels at once (one per lane): the feedback estimate from the
     states at its start, the input stage, four stages, and the output smoother moving 0.65
-    of the way. */
+    of the way. A stage with state s, input a and t = G (tanh a - tanh s) gives y = s + t
+    and keeps s + 2 t: here (s - G tanh s) + G tanh a and (s - 2 G tanh s) + 2 G tanh a,
+    whose first terms do not wait on the chain. */
 inline void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
 {
-    // Multiplications by reciprocals made once per cut-off keep two divisions off the
-    // sequential path; they differ from the divisions by a rounding at most.
-    const Double2 estimate = c.feedbackOverOnePlusG * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2] + s[3]);
-    Double2 a = pairedTanh ((u - estimate) * c.inverseDenominator);
-    for (auto& stage : s)
+    using namespace segmenttanh;
+
+    // (u - k S / (1 + g)) / D with S = G^3 s0 + G^2 s1 + G s2 + s3, by reciprocals made
+    // once per cut-off, with the last state, the latest of the chain, taken last.
+    const Double2 early = u * c.inverseDenominator - c.feedbackOverD * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2]);
+    Double2 tanhOfInput = segmentTanh (early - c.feedbackOverD * s[3], tanhOfTanhSegments);
+
+    const Double2 twoG = c.G + c.G;
+    Double2 y {};
+    for (int n = 0; n < 4; ++n)
     {
-        const Double2 t = c.G * (pairedTanh (a) - pairedTanh (stage));
-        const Double2 y = stage + t;
-        stage = y + t;
-        a = y;
+        const Double2 tanhOfState = segmentTanh (s[n], tanhSegments);
+        y = (s[n] - c.G * tanhOfState) + c.G * tanhOfInput;
+        s[n] = (s[n] - twoG * tanhOfState) + twoG * tanhOfInput;
+        if (n < 3)
+            tanhOfInput = segmentTanh (y, tanhSegments);
     }
-    z = z + both (0.65) * (a - z);
+    z = z + both (0.65) * (y - z);
 }
 } // namespace
 
@@ -64,7 +77,9 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
 
     // The envelope is a linear amplitude: full scale moves the cut-off by the whole tracking.
     const float octaves = tracking * std::clamp (e, 0.0f, 1.0f);
-    double fc = static_cast<double> (std::pow (2.0f, octaves) * cutoff);
+    // Without tracking the factor is 2^0 = 1, which needs no power.
+    const float factor = octaves == 0.0f ? 1.0f : std::pow (2.0f, octaves);
+    double fc = static_cast<double> (factor * cutoff);
     fc = std::max (fc, 20.0);
     fc = std::min (fc, 0.4 * sampleRate);
 
@@ -75,10 +90,10 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
         v.g = std::tan (3.141592653589793 * fc / (2.0 * sampleRate));
         v.G = v.g / (1.0 + v.g);
         v.denominator = 1.0 + v.feedback * (v.G * v.G * v.G * v.G);
-        v.feedbackOverOnePlusG = v.feedback / (1.0 + v.g);
         v.inverseDenominator = 1.0 / v.denominator;
+        v.feedbackOverD = v.feedback / (1.0 + v.g) * v.inverseDenominator;
     }
-    const LadderCoefficients c { both (v.G), both (v.G * v.G), both (v.G * v.G * v.G), both (v.feedbackOverOnePlusG), both (v.inverseDenominator) };
+    const LadderCoefficients c { both (v.G), both (v.G * v.G), both (v.G * v.G * v.G), both (v.inverseDenominator), both (v.feedbackOverD) };
 
     // Both channels run in the two lanes.
     Double2 stages[4];

@@ -1,0 +1,55 @@
+#include "SegmentTanh.h"
+
+#include <cmath>
+
+namespace vyksuite::segmenttanh
+{
+Segments makeSegments (int which)
+{
+    constexpr int N = coefficientCount;
+    const long double pi = 3.141592653589793238462643383279502884L;
+    auto f = [which] (long double x) { return which == 0 ? std::tanh (x) : std::tanh (std::tanh (x)); };
+
+    // T_k (s) as powers of s, for the change from the Chebyshev basis.
+    long double chebyshev[N][N] = {};
+    chebyshev[0][0] = 1.0L;
+    chebyshev[1][1] = 1.0L;
+    for (int k = 2; k < N; ++k)
+        for (int j = 0; j < N; ++j)
+            chebyshev[k][j] = (j > 0 ? 2.0L * chebyshev[k - 1][j - 1] : 0.0L) - chebyshev[k - 2][j];
+
+    Segments segments {};
+    for (int n = 0; n <= lastSegment; ++n)
+    {
+        // On segment n, x = (n + t) / 16 with t in -0.5..0.5, that is s = 2 t in -1..1.
+        // The first segment, -1/32..1/32, is symmetric about 0: its interpolant of an odd
+        // function is odd, and its even terms are set to exactly 0 so that 0 gives 0.
+        long double values[N];
+        for (int i = 0; i < N; ++i)
+        {
+            const long double s = std::cos (pi * (i + 0.5L) / N);
+            values[i] = f ((n + 0.5L * s) / segmentsPerUnit);
+        }
+        long double series[N];
+        for (int k = 0; k < N; ++k)
+        {
+            long double sum = 0.0L;
+            for (int i = 0; i < N; ++i)
+                sum += values[i] * std::cos (pi * k * (i + 0.5L) / N);
+            series[k] = sum * (k == 0 ? 1.0L : 2.0L) / N;
+        }
+
+        long double scale = 1.0L;  // 2^j: s^j = 2^j t^j
+        for (int j = 0; j < N; ++j)
+        {
+            long double power = 0.0L;
+            for (int k = 0; k < N; ++k)
+                power += series[k] * chebyshev[k][j];
+            const bool evenTermOfTheFirst = n == 0 && j % 2 == 0;
+            segments.coefficients[n][j] = evenTermOfTheFirst ? 0.0 : static_cast<double> (power * scale);
+            scale *= 2.0L;
+        }
+    }
+    return segments;
+}
+} // namespace vyksuite::segmenttanh
