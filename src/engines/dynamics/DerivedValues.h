@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilterDesign.h"
+#include "../Lanes.h"
 
 #include <array>
 #include <cstddef>
@@ -84,6 +85,11 @@ struct LadderValues
     double compensation = 1.0;  ///< c
     double cutoff = -1.0;       ///< the cut-off the coefficients below were made for
     double g = 0.0, G = 0.0, denominator = 1.0;
-    double inverseDenominator = 1.0, feedbackOverD = 0.0;
+
+    // What the sub-steps take, in both lanes, made with the cut-off.
+    Double2 G1 {}, G2 {}, G3 {};
+    Double2 twoG {}, sixteenG {};
+    Double2 inverseDenominator { 1.0, 1.0 };  ///< 1 / D
+    Double2 feedbackOverD {};                 ///< k / ((1 + g) D)
 };
 } // namespace vyksuite

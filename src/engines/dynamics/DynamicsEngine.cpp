@@ -193,7 +193,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 16: runFrames<&DynamicsEngine::processGraphicEqualiser> (left, right, frames, changed); return;
         case 17: runFrames<&DynamicsEngine::processDynamicBells> (left, right, frames, changed); return;
         case 18: runFrames<&DynamicsEngine::processMidSideShelves> (left, right, frames, changed); return;
-        case 19: runFrames<&DynamicsEngine::processLadder> (left, right, frames, changed); return;
+        case 19: processLadderBlock (left, right, frames, changed); return;
         case 20: runFrames<&DynamicsEngine::processVowelFilter> (left, right, frames, changed); return;
         default:
             // The products without an algorithm.

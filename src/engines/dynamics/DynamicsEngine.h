@@ -124,6 +124,7 @@ private:
 
     // Ladder and formant filters (LadderFilter.cpp, FormantFilter.cpp).
     Wet processLadder (const float* p, bool changed, float xL, float xR) noexcept;
+    void processLadderBlock (float* left, float* right, int frames, bool changed) noexcept;
     Wet processVowelFilter (const float* p, bool changed, float xL, float xR) noexcept;
 
     /** Designs both sections of a slot alike (the right one copies the left's design). */

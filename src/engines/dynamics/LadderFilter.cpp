@@ -7,11 +7,17 @@
 // tanh come from segmentTanh, the input stage's two in one step, and everything the
 // states at the start of the sub-step give is worked out beside the chain, so that one
 // multiplication and one addition separate each tanh from the next.
+//
+// Runs of frames keep the states in registers: nothing is stored while the chain runs.
+// A store waiting to be written whose address lies the same distance from a page boundary
+// as a segment being read makes the processor hold the read back, and where the stack or
+// the engine lie is up to the host. The frame entry gives the same bits.
 #include "DynamicsEngine.h"
 #include "Envelope.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
 #include "SegmentTanh.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,46 +26,64 @@ namespace vyksuite
 {
 namespace
 {
-/** The ladder's coefficients for one cut-off, shared by both channels and sub-steps. */
-struct LadderCoefficients
+/** The ladder's moving parts, both channels in the lanes. */
+struct LadderLanes
 {
-    Double2 G, G2, G3;
-    Double2 inverseDenominator;  ///< 1 / D
-    Double2 feedbackOverD;       ///< k / ((1 + g) D)
+    Double2 stages[4];
+    Double2 z;             ///< the output smoother
+    float previous[2];     ///< the last frame's input, for the midpoint
+    float envelope;
+};
+
+/** A frame's wet output and its mix factor. */
+struct LadderWet
+{
+    float left, right, mix;
 };
 
 /** One sub-step of both channels at once (one per lane): the feedback estimate from the
     states at its start, the input stage, four stages, and the output smoother moving 0.65
     of the way. A stage with state s, input a and t = G (tanh a - tanh s) gives y = s + t
     and keeps s + 2 t: here (s - G tanh s) + G tanh a and (s - 2 G tanh s) + 2 G tanh a,
-    whose first terms do not wait on the chain. */
-inline void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
+    whose first terms do not wait on the chain. The chain carries 16 y, which the tanh
+    takes as it is: the same values, scaled exactly. */
+VYK_ALWAYS_INLINE void ladderSubStep (const LadderValues& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
 {
     using namespace segmenttanh;
+    const Double2 sixteen = both (16.0);
 
     // (u - k S / (1 + g)) / D with S = G^3 s0 + G^2 s1 + G s2 + s3, by reciprocals made
     // once per cut-off, with the last state, the latest of the chain, taken last.
-    const Double2 early = u * c.inverseDenominator - c.feedbackOverD * (c.G3 * s[0] + c.G2 * s[1] + c.G * s[2]);
-    Double2 tanhOfInput = segmentTanh (early - c.feedbackOverD * s[3], tanhOfTanhSegments);
+    const Double2 early = u * c.inverseDenominator - c.feedbackOverD * (c.G3 * s[0] + c.G2 * s[1] + c.G1 * s[2]);
+    Double2 tanhOfInput = segmentTanhOfSixteenfold (early * sixteen - (c.feedbackOverD * sixteen) * s[3], tanhOfTanhSegments);
 
-    const Double2 twoG = c.G + c.G;
-    Double2 y {};
+    Double2 sixteenY {};
+#if defined(__GNUC__)
+#pragma GCC unroll 4
+#endif
     for (int n = 0; n < 4; ++n)
     {
         const Double2 tanhOfState = segmentTanh (s[n], tanhSegments);
-        y = (s[n] - c.G * tanhOfState) + c.G * tanhOfInput;
-        s[n] = (s[n] - twoG * tanhOfState) + twoG * tanhOfInput;
+        sixteenY = (s[n] - c.G1 * tanhOfState) * sixteen + c.sixteenG * tanhOfInput;
+        s[n] = (s[n] - c.twoG * tanhOfState) + c.twoG * tanhOfInput;
         if (n < 3)
-            tanhOfInput = segmentTanh (y, tanhSegments);
+            tanhOfInput = segmentTanhOfSixteenfold (sixteenY, tanhSegments);
     }
-    z = z + both (0.65) * (y - z);
+    z = z + both (0.65) * (sixteenY * both (1.0 / 16.0) - z);
 }
-} // namespace
 
-DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed, float xL, float xR) noexcept
+/** A value that is not finite in either lane back to 0 there. */
+VYK_ALWAYS_INLINE Double2 zeroIfNotFinite (Double2 v) noexcept
+{
+    // The difference of a finite number with itself is 0; of infinity or NaN, NaN.
+    const Int2 finite = (v - v) == both (0.0);
+    return std::bit_cast<Double2> (std::bit_cast<Int2> (v) & finite);
+}
+
+/** One frame of the ladder on its moving parts. */
+VYK_ALWAYS_INLINE LadderWet ladderFrame (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float xL, float xR, double sampleRate) noexcept
 {
     const float cutoff = p[0], tracking = p[3], mix = p[6];
-    auto& v = ladderValues;
     if (changed)
     {
         v.rise = stepCoefficient (p[4], sampleRate);
@@ -72,7 +96,7 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
     }
 
     const float peakIn = std::max (std::abs (xL), std::abs (xR));
-    float& e = envelopes[0];
+    float& e = lanes.envelope;
     detectorStep (e, peakIn, peakIn > e ? v.rise : v.fall);
 
     // The envelope is a linear amplitude: full scale moves the cut-off by the whole tracking.
@@ -90,42 +114,109 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
         v.g = std::tan (3.141592653589793 * fc / (2.0 * sampleRate));
         v.G = v.g / (1.0 + v.g);
         v.denominator = 1.0 + v.feedback * (v.G * v.G * v.G * v.G);
-        v.inverseDenominator = 1.0 / v.denominator;
-        v.feedbackOverD = v.feedback / (1.0 + v.g) * v.inverseDenominator;
+        const double inverseDenominator = 1.0 / v.denominator;
+        v.G1 = both (v.G);
+        v.G2 = both (v.G * v.G);
+        v.G3 = both (v.G * v.G * v.G);
+        v.twoG = both (v.G + v.G);
+        v.sixteenG = both (v.G * 16.0);
+        v.inverseDenominator = both (inverseDenominator);
+        v.feedbackOverD = both (v.feedback / (1.0 + v.g) * inverseDenominator);
     }
-    const LadderCoefficients c { both (v.G), both (v.G * v.G), both (v.G * v.G * v.G), both (v.inverseDenominator), both (v.feedbackOverD) };
 
-    // Both channels run in the two lanes.
-    Double2 stages[4];
-    for (std::size_t n = 0; n < 4; ++n)
-        stages[n] = Double2 { ladderStages[0][n], ladderStages[1][n] };
-    Double2 z { decimatorStates[0], decimatorStates[1] };
     const Double2 d = both (static_cast<double> (v.drive));
-    const Double2 midpoint { static_cast<double> (previousInput[0] + xL) * 0.5, static_cast<double> (previousInput[1] + xR) * 0.5 };
+    const Double2 midpoint { static_cast<double> (lanes.previous[0] + xL) * 0.5, static_cast<double> (lanes.previous[1] + xR) * 0.5 };
     const Double2 x { static_cast<double> (xL), static_cast<double> (xR) };
 
-    ladderSubStep (c, midpoint * d, stages, z);
-    ladderSubStep (c, x * d, stages, z);
+    ladderSubStep (v, midpoint * d, lanes.stages, lanes.z);
+    ladderSubStep (v, x * d, lanes.stages, lanes.z);
 
-    for (std::size_t n = 0; n < 4; ++n)
-    {
-        ladderStages[0][n] = stages[n][0];
-        ladderStages[1][n] = stages[n][1];
-    }
-    decimatorStates[0] = z[0];
-    decimatorStates[1] = z[1];
-    previousInput[0] = xL;
-    previousInput[1] = xR;
-    const float out[2] = { static_cast<float> (z[0] * v.compensation), static_cast<float> (z[1] * v.compensation) };
+    lanes.previous[0] = xL;
+    lanes.previous[1] = xR;
+    const Double2 scaled = lanes.z * both (v.compensation);
+    const float out[2] = { static_cast<float> (scaled[0]), static_cast<float> (scaled[1]) };
 
     restartIfNotFinite (e, 0.0f);
-    for (std::size_t ch = 0; ch < 2; ++ch)
-    {
-        for (auto& stage : ladderStages[ch])
-            restartIfNotFinite (stage, 0.0);
-        restartIfNotFinite (decimatorStates[ch], 0.0);
-    }
+    for (auto& stage : lanes.stages)
+        stage = zeroIfNotFinite (stage);
+    lanes.z = zeroIfNotFinite (lanes.z);
 
-    return { out[0] * v.outputGain, out[1] * v.outputGain, 0.01f * mix, 0.0f };
+    return { out[0] * v.outputGain, out[1] * v.outputGain, 0.01f * mix };
+}
+
+VYK_WIDE_VECTORS LadderWet ladderFrameWide (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float xL, float xR, double sampleRate) noexcept
+{
+    return ladderFrame (v, lanes, p, changed, xL, xR, sampleRate);
+}
+
+/** A run of frames in place, mixed with the dry signal as every product's frames are. */
+VYK_ALWAYS_INLINE void ladderRunBody (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float* left, float* right, int frames, double sampleRate) noexcept
+{
+    for (int n = 0; n < frames; ++n)
+    {
+        const float xL = std::isfinite (left[n]) ? left[n] : 0.0f;
+        const float xR = std::isfinite (right[n]) ? right[n] : 0.0f;
+        const auto wet = ladderFrame (v, lanes, p, changed && n == 0, xL, xR, sampleRate);
+        left[n] = xL + (wet.left - xL) * wet.mix;
+        right[n] = xR + (wet.right - xR) * wet.mix;
+    }
+}
+
+VYK_WIDE_VECTORS void ladderRunWide (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float* left, float* right, int frames, double sampleRate) noexcept
+{
+    ladderRunBody (v, lanes, p, changed, left, right, frames, sampleRate);
+}
+
+void ladderRun (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float* left, float* right, int frames, double sampleRate) noexcept
+{
+    ladderRunBody (v, lanes, p, changed, left, right, frames, sampleRate);
+}
+
+LadderLanes loadLanes (const std::array<std::array<double, 4>, 2>& stages, const std::array<double, 2>& decimators, const std::array<float, 2>& previous, float envelope) noexcept
+{
+    LadderLanes lanes;
+    for (std::size_t n = 0; n < 4; ++n)
+        lanes.stages[n] = Double2 { stages[0][n], stages[1][n] };
+    lanes.z = Double2 { decimators[0], decimators[1] };
+    lanes.previous[0] = previous[0];
+    lanes.previous[1] = previous[1];
+    lanes.envelope = envelope;
+    return lanes;
+}
+
+void storeLanes (const LadderLanes& lanes, std::array<std::array<double, 4>, 2>& stages, std::array<double, 2>& decimators, std::array<float, 2>& previous, float& envelope) noexcept
+{
+    for (std::size_t n = 0; n < 4; ++n)
+    {
+        stages[0][n] = lanes.stages[n][0];
+        stages[1][n] = lanes.stages[n][1];
+    }
+    decimators[0] = lanes.z[0];
+    decimators[1] = lanes.z[1];
+    previous[0] = lanes.previous[0];
+    previous[1] = lanes.previous[1];
+    envelope = lanes.envelope;
+}
+} // namespace
+
+DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed, float xL, float xR) noexcept
+{
+    auto lanes = loadLanes (ladderStages, decimatorStates, previousInput, envelopes[0]);
+    const auto wet = wideVectors() ? ladderFrameWide (ladderValues, lanes, p, changed, xL, xR, sampleRate)
+                                   : ladderFrame (ladderValues, lanes, p, changed, xL, xR, sampleRate);
+    storeLanes (lanes, ladderStages, decimatorStates, previousInput, envelopes[0]);
+    return { wet.left, wet.right, wet.mix, 0.0f };
+}
+
+void DynamicsEngine::processLadderBlock (float* left, float* right, int frames, bool changed) noexcept
+{
+    auto lanes = loadLanes (ladderStages, decimatorStates, previousInput, envelopes[0]);
+    if (wideVectors())
+        ladderRunWide (ladderValues, lanes, parameters.data(), changed, left, right, frames, sampleRate);
+    else
+        ladderRun (ladderValues, lanes, parameters.data(), changed, left, right, frames, sampleRate);
+    storeLanes (lanes, ladderStages, decimatorStates, previousInput, envelopes[0]);
+    reductionDb = 0.0f;
 }
 } // namespace vyksuite
+

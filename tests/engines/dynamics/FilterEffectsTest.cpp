@@ -1,8 +1,13 @@
 // The ladder (19) and the vowel filter (20): how the cut-off follows the envelope, the
-// ladder's response with and without resonance, and where the formants sit.
+// ladder's response with and without resonance, its runs and wide form against its frames,
+// and where the formants sit.
 #include "DynamicsTestSupport.h"
+#include "engines/WideVectors.h"
+#include "reference/DynamicsSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace dynamicstest;
 using vyksuite::DynamicsEngine;
@@ -63,6 +68,64 @@ TEST (Ladder, FullScaleTrackingIsHeldAtFourTenthsOfTheRate)
     const auto fixed = runWith (19, withValues (19, { { 0, 17640.0f }, { 3, 0.0f } }), square, 44100.0);
     for (std::size_t n = 22050; n < square.size(); ++n)
         ASSERT_NEAR (tracked.left[n], fixed.left[n], 1.0e-6f) << n;
+}
+
+TEST (Ladder, RunsAndTheWideFormGiveTheBitsOfTheFrameEntry)
+{
+    // Varied material with the settings moving across their whole ranges, held over runs of
+    // 1 to 300 frames; rendered frame by frame and in those runs, with and without the wide
+    // form: all four alike, bit for bit.
+    const double rate = 48000.0;
+    std::vector<float> left, right;
+    vykreference::makeVariedMaterial (rate, 3.0, left, right, 19u);
+    const auto d = vyksuite::dynamicsCatalog (19);
+    float lo[32] {}, hi[32] {};
+    for (int i = 0; i < d.parameterCount; ++i)
+    {
+        lo[i] = d.parameters[i].minimum;
+        hi[i] = d.parameters[i].maximum;
+    }
+
+    auto render = [&] (bool inRuns) {
+        vykreference::Automation automation (lo, hi, d.parameterCount, rate, 5u);
+        DynamicsEngine engine (19);
+        engine.prepare (rate);
+        Stereo out (left.size());
+        out.left = left;
+        out.right = right;
+        std::uint32_t dice = 7u;
+        for (std::size_t start = 0; start < left.size();)
+        {
+            dice = dice * 1664525u + 1013904223u;
+            const auto length = std::min<std::size_t> (1 + (dice >> 8) % 300, left.size() - start);
+            const float* values = automation.next();
+            if (inRuns)
+                engine.processBlock (&out.left[start], &out.right[start], static_cast<int> (length), values);
+            else
+                for (std::size_t n = start; n < start + length; ++n)
+                    engine.process (&out.left[n], &out.right[n], values);
+            start += length;
+        }
+        return out;
+    };
+
+    const auto frames = render (false);
+    float loudest = 0.0f;
+    for (const float x : frames.left)
+        loudest = std::max (loudest, std::abs (x));
+    EXPECT_GT (loudest, 0.1f);
+
+    for (const bool wide : { true, false })
+    {
+        vyksuite::allowWideVectors (wide);
+        for (const bool inRuns : { false, true })
+        {
+            const auto out = render (inRuns);
+            EXPECT_EQ (std::memcmp (out.left.data(), frames.left.data(), 4 * left.size()), 0) << "wide " << wide << ", in runs " << inRuns;
+            EXPECT_EQ (std::memcmp (out.right.data(), frames.right.data(), 4 * left.size()), 0) << "wide " << wide << ", in runs " << inRuns;
+        }
+    }
+    vyksuite::allowWideVectors (true);
 }
 
 TEST (Ladder, FourPolesWithoutResonanceAndAPeakWithIt)
