@@ -75,6 +75,15 @@ struct FilterValues
     double phaseStep = 0.0;   ///< 20: LFO phase increment per frame
 };
 
+/** What the ladder's sub-steps take, in both lanes, made with the cut-off. */
+struct LadderCoefficients
+{
+    Double2 G1 {}, G2 {}, G3 {};
+    Double2 twoG {}, sixteenG {};
+    Double2 inverseDenominator { 1.0, 1.0 };  ///< 1 / D
+    Double2 feedbackOverD {};                 ///< k / ((1 + g) D)
+};
+
 /** Product 19. */
 struct LadderValues
 {
@@ -86,10 +95,6 @@ struct LadderValues
     double cutoff = -1.0;       ///< the cut-off the coefficients below were made for
     double g = 0.0, G = 0.0, denominator = 1.0;
 
-    // What the sub-steps take, in both lanes, made with the cut-off.
-    Double2 G1 {}, G2 {}, G3 {};
-    Double2 twoG {}, sixteenG {};
-    Double2 inverseDenominator { 1.0, 1.0 };  ///< 1 / D
-    Double2 feedbackOverD {};                 ///< k / ((1 + g) D)
+    LadderCoefficients coefficients;
 };
 } // namespace vyksuite

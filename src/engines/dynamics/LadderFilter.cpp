@@ -47,7 +47,7 @@ struct LadderWet
     and keeps s + 2 t: here (s - G tanh s) + G tanh a and (s - 2 G tanh s) + 2 G tanh a,
     whose first terms do not wait on the chain. The chain carries 16 y, which the tanh
     takes as it is: the same values, scaled exactly. */
-VYK_ALWAYS_INLINE void ladderSubStep (const LadderValues& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
+VYK_ALWAYS_INLINE void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
 {
     using namespace segmenttanh;
     const Double2 sixteen = both (16.0);
@@ -80,23 +80,23 @@ VYK_ALWAYS_INLINE Double2 zeroIfNotFinite (Double2 v) noexcept
     return std::bit_cast<Double2> (std::bit_cast<Int2> (v) & finite);
 }
 
-/** One frame of the ladder on its moving parts. */
-VYK_ALWAYS_INLINE LadderWet ladderFrame (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float xL, float xR, double sampleRate) noexcept
+/** The settings of a frame whose parameters changed. */
+VYK_ALWAYS_INLINE void takeLadderSettings (LadderValues& v, const float* p, double sampleRate) noexcept
 {
-    const float cutoff = p[0], tracking = p[3], mix = p[6];
-    if (changed)
-    {
-        v.rise = stepCoefficient (p[4], sampleRate);
-        v.fall = stepCoefficient (3.0f * p[4], sampleRate);
-        v.drive = dbToGain (p[2]);
-        v.outputGain = dbToGain (p[5]);
-        v.feedback = 3.95 * static_cast<double> (p[1]);
-        v.compensation = 1.0 + 0.5 * static_cast<double> (p[1]);
-        v.cutoff = -1.0;  // the feedback changed: the denominator must be made again
-    }
+    v.rise = stepCoefficient (p[4], sampleRate);
+    v.fall = stepCoefficient (3.0f * p[4], sampleRate);
+    v.drive = dbToGain (p[2]);
+    v.outputGain = dbToGain (p[5]);
+    v.feedback = 3.95 * static_cast<double> (p[1]);
+    v.compensation = 1.0 + 0.5 * static_cast<double> (p[1]);
+    v.cutoff = -1.0;  // the feedback changed: the denominator must be made again
+}
 
+/** The frame's envelope step and the cut-off it gives, with the coefficients when it moved. */
+VYK_ALWAYS_INLINE void followEnvelope (LadderValues& v, float& e, const float* p, float xL, float xR, double sampleRate) noexcept
+{
+    const float cutoff = p[0], tracking = p[3];
     const float peakIn = std::max (std::abs (xL), std::abs (xR));
-    float& e = lanes.envelope;
     detectorStep (e, peakIn, peakIn > e ? v.rise : v.fall);
 
     // The envelope is a linear amplitude: full scale moves the cut-off by the whole tracking.
@@ -106,6 +106,7 @@ VYK_ALWAYS_INLINE LadderWet ladderFrame (LadderValues& v, LadderLanes& lanes, co
     double fc = static_cast<double> (factor * cutoff);
     fc = std::max (fc, 20.0);
     fc = std::min (fc, 0.4 * sampleRate);
+    restartIfNotFinite (e, 0.0f);
 
     if (fc != v.cutoff)
     {
@@ -115,33 +116,46 @@ VYK_ALWAYS_INLINE LadderWet ladderFrame (LadderValues& v, LadderLanes& lanes, co
         v.G = v.g / (1.0 + v.g);
         v.denominator = 1.0 + v.feedback * (v.G * v.G * v.G * v.G);
         const double inverseDenominator = 1.0 / v.denominator;
-        v.G1 = both (v.G);
-        v.G2 = both (v.G * v.G);
-        v.G3 = both (v.G * v.G * v.G);
-        v.twoG = both (v.G + v.G);
-        v.sixteenG = both (v.G * 16.0);
-        v.inverseDenominator = both (inverseDenominator);
-        v.feedbackOverD = both (v.feedback / (1.0 + v.g) * inverseDenominator);
+        auto& c = v.coefficients;
+        c.G1 = both (v.G);
+        c.G2 = both (v.G * v.G);
+        c.G3 = both (v.G * v.G * v.G);
+        c.twoG = both (v.G + v.G);
+        c.sixteenG = both (v.G * 16.0);
+        c.inverseDenominator = both (inverseDenominator);
+        c.feedbackOverD = both (v.feedback / (1.0 + v.g) * inverseDenominator);
     }
+}
 
+/** The frame's audio through the ladder with the given coefficients. */
+VYK_ALWAYS_INLINE LadderWet ladderAudio (const LadderValues& v, const LadderCoefficients& c, LadderLanes& lanes, float mix, float xL, float xR) noexcept
+{
     const Double2 d = both (static_cast<double> (v.drive));
     const Double2 midpoint { static_cast<double> (lanes.previous[0] + xL) * 0.5, static_cast<double> (lanes.previous[1] + xR) * 0.5 };
     const Double2 x { static_cast<double> (xL), static_cast<double> (xR) };
 
-    ladderSubStep (v, midpoint * d, lanes.stages, lanes.z);
-    ladderSubStep (v, x * d, lanes.stages, lanes.z);
+    ladderSubStep (c, midpoint * d, lanes.stages, lanes.z);
+    ladderSubStep (c, x * d, lanes.stages, lanes.z);
 
     lanes.previous[0] = xL;
     lanes.previous[1] = xR;
     const Double2 scaled = lanes.z * both (v.compensation);
     const float out[2] = { static_cast<float> (scaled[0]), static_cast<float> (scaled[1]) };
 
-    restartIfNotFinite (e, 0.0f);
     for (auto& stage : lanes.stages)
         stage = zeroIfNotFinite (stage);
     lanes.z = zeroIfNotFinite (lanes.z);
 
     return { out[0] * v.outputGain, out[1] * v.outputGain, 0.01f * mix };
+}
+
+/** One frame of the ladder on its moving parts. */
+VYK_ALWAYS_INLINE LadderWet ladderFrame (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float xL, float xR, double sampleRate) noexcept
+{
+    if (changed)
+        takeLadderSettings (v, p, sampleRate);
+    followEnvelope (v, lanes.envelope, p, xL, xR, sampleRate);
+    return ladderAudio (v, v.coefficients, lanes, p[6], xL, xR);
 }
 
 VYK_WIDE_VECTORS LadderWet ladderFrameWide (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float xL, float xR, double sampleRate) noexcept
@@ -152,13 +166,45 @@ VYK_WIDE_VECTORS LadderWet ladderFrameWide (LadderValues& v, LadderLanes& lanes,
 /** A run of frames in place, mixed with the dry signal as every product's frames are. */
 VYK_ALWAYS_INLINE void ladderRunBody (LadderValues& v, LadderLanes& lanes, const float* p, bool changed, float* left, float* right, int frames, double sampleRate) noexcept
 {
-    for (int n = 0; n < frames; ++n)
-    {
-        const float xL = std::isfinite (left[n]) ? left[n] : 0.0f;
-        const float xR = std::isfinite (right[n]) ? right[n] : 0.0f;
-        const auto wet = ladderFrame (v, lanes, p, changed && n == 0, xL, xR, sampleRate);
+    auto mixInto = [left, right] (int n, float xL, float xR, LadderWet wet) {
         left[n] = xL + (wet.left - xL) * wet.mix;
         right[n] = xR + (wet.right - xR) * wet.mix;
+    };
+    auto clean = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+
+    if (changed && frames > 0)
+        takeLadderSettings (v, p, sampleRate);
+
+    if (p[3] == 0.0f)
+    {
+        // Without tracking the cut-off stays where the first frame puts it.
+        for (int n = 0; n < frames; ++n)
+        {
+            const float xL = clean (left[n]), xR = clean (right[n]);
+            followEnvelope (v, lanes.envelope, p, xL, xR, sampleRate);
+            mixInto (n, xL, xR, ladderAudio (v, v.coefficients, lanes, p[6], xL, xR));
+        }
+        return;
+    }
+
+    // With tracking the cut-off moves on every frame: the envelope and the coefficients of a
+    // stretch of frames first, which do not wait on the ladder, then the ladder's chain
+    // alone, with nothing else for the processor to fit around it.
+    constexpr int stretch = 64;
+    LadderCoefficients coefficients[stretch];
+    float inL[stretch], inR[stretch];
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int count = std::min (stretch, frames - start);
+        for (int k = 0; k < count; ++k)
+        {
+            inL[k] = clean (left[start + k]);
+            inR[k] = clean (right[start + k]);
+            followEnvelope (v, lanes.envelope, p, inL[k], inR[k], sampleRate);
+            coefficients[k] = v.coefficients;
+        }
+        for (int k = 0; k < count; ++k)
+            mixInto (start + k, inL[k], inR[k], ladderAudio (v, coefficients[k], lanes, p[6], inL[k], inR[k]));
     }
 }
 

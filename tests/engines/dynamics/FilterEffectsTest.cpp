@@ -73,8 +73,9 @@ TEST (Ladder, FullScaleTrackingIsHeldAtFourTenthsOfTheRate)
 TEST (Ladder, RunsAndTheWideFormGiveTheBitsOfTheFrameEntry)
 {
     // Varied material with the settings moving across their whole ranges, held over runs of
-    // 1 to 300 frames; rendered frame by frame and in those runs, with and without the wide
-    // form: all four alike, bit for bit.
+    // 1 to 300 frames, once as they come and once with the tracking at 0 (a cut-off that
+    // holds still, which runs take another way); rendered frame by frame and in those runs,
+    // with and without the wide form: all four alike, bit for bit.
     const double rate = 48000.0;
     std::vector<float> left, right;
     vykreference::makeVariedMaterial (rate, 3.0, left, right, 19u);
@@ -86,7 +87,7 @@ TEST (Ladder, RunsAndTheWideFormGiveTheBitsOfTheFrameEntry)
         hi[i] = d.parameters[i].maximum;
     }
 
-    auto render = [&] (bool inRuns) {
+    auto render = [&] (bool inRuns, bool tracking) {
         vykreference::Automation automation (lo, hi, d.parameterCount, rate, 5u);
         DynamicsEngine engine (19);
         engine.prepare (rate);
@@ -98,34 +99,41 @@ TEST (Ladder, RunsAndTheWideFormGiveTheBitsOfTheFrameEntry)
         {
             dice = dice * 1664525u + 1013904223u;
             const auto length = std::min<std::size_t> (1 + (dice >> 8) % 300, left.size() - start);
-            const float* values = automation.next();
+            Values values {};
+            std::copy_n (automation.next(), values.size(), values.begin());
+            if (! tracking)
+                values[3] = 0.0f;
             if (inRuns)
-                engine.processBlock (&out.left[start], &out.right[start], static_cast<int> (length), values);
+                engine.processBlock (&out.left[start], &out.right[start], static_cast<int> (length), values.data());
             else
                 for (std::size_t n = start; n < start + length; ++n)
-                    engine.process (&out.left[n], &out.right[n], values);
+                    engine.process (&out.left[n], &out.right[n], values.data());
             start += length;
         }
         return out;
     };
 
-    const auto frames = render (false);
-    float loudest = 0.0f;
-    for (const float x : frames.left)
-        loudest = std::max (loudest, std::abs (x));
-    EXPECT_GT (loudest, 0.1f);
-
-    for (const bool wide : { true, false })
+    for (const bool tracking : { true, false })
     {
-        vyksuite::allowWideVectors (wide);
-        for (const bool inRuns : { false, true })
+        const auto frames = render (false, tracking);
+        float loudest = 0.0f;
+        for (const float x : frames.left)
+            loudest = std::max (loudest, std::abs (x));
+        EXPECT_GT (loudest, 0.1f);
+
+        for (const bool wide : { true, false })
         {
-            const auto out = render (inRuns);
-            EXPECT_EQ (std::memcmp (out.left.data(), frames.left.data(), 4 * left.size()), 0) << "wide " << wide << ", in runs " << inRuns;
-            EXPECT_EQ (std::memcmp (out.right.data(), frames.right.data(), 4 * left.size()), 0) << "wide " << wide << ", in runs " << inRuns;
+            vyksuite::allowWideVectors (wide);
+            for (const bool inRuns : { false, true })
+            {
+                SCOPED_TRACE (testing::Message() << "tracking " << tracking << ", wide " << wide << ", in runs " << inRuns);
+                const auto out = render (inRuns, tracking);
+                EXPECT_EQ (std::memcmp (out.left.data(), frames.left.data(), 4 * left.size()), 0);
+                EXPECT_EQ (std::memcmp (out.right.data(), frames.right.data(), 4 * left.size()), 0);
+            }
         }
+        vyksuite::allowWideVectors (true);
     }
-    vyksuite::allowWideVectors (true);
 }
 
 TEST (Ladder, FourPolesWithoutResonanceAndAPeakWithIt)
