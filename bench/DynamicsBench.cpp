@@ -4,6 +4,9 @@
 // stereo frame and the speed as a multiple of real time at 48 kHz.
 //
 //   vyk_dynamics_bench --benchmark_filter='cycle/9'     one product
+//   vyk_dynamics_bench --benchmark_filter=ladderTracking the ladder (19) with its cut-off
+//                                                        following the envelope by 2 octaves
+//                                                        up or down (moving on every frame)
 //   vyk_dynamics_bench --benchmark_filter=limiterWindow  the limiter's search for its window's
 //                                                        largest peak alone (ring of 10 ms at
 //                                                        48 or 384 kHz; window held, or moving
@@ -65,6 +68,16 @@ void cycle (benchmark::State& state)
     state.SetLabel (p.descriptor.name);
 }
 
+/** Product 19 with its envelope tracking at range(0) octaves, the rest at the defaults. */
+void ladderTracking (benchmark::State& state)
+{
+    vykplugin::Processor p (19);
+    auto* tracking = p.parameterState.getParameter ("tracking");
+    tracking->setValueNotifyingHost (tracking->convertTo0to1 (static_cast<float> (state.range (0))));
+    vykbench::prepareStereo (p, rate, blockSize);
+    vykbench::runProcessorCycle (state, p, speech(), speech(), blockSize);
+}
+
 void literalCycle (benchmark::State& state)
 {
     const int id = static_cast<int> (state.range (0));
@@ -114,6 +127,7 @@ void limiterWindow (benchmark::State& state)
 }
 
 BENCHMARK (cycle)->DenseRange (0, 20);
+BENCHMARK (ladderTracking)->Arg (0)->Arg (2)->Arg (-2);
 BENCHMARK (limiterWindow)->ArgsProduct ({ { 48000, 384000 }, { 0, 1 } });
 BENCHMARK (literalCycle)->DenseRange (2, 20);
 
