@@ -8,10 +8,11 @@
 // states at the start of the sub-step give is worked out beside the chain, so that one
 // multiplication and one addition separate each tanh from the next.
 //
-// Runs of frames keep the states in registers: nothing is stored while the chain runs.
-// A store waiting to be written whose address lies the same distance from a page boundary
-// as a segment being read makes the processor hold the read back, and where the stack or
-// the engine lie is up to the host. The frame entry gives the same bits.
+// Runs of frames keep the states in locals rather than in the engine, so that fewer values
+// are stored while the chain runs: a store waiting to be written whose address lies the
+// same distance from a page boundary as a segment being read makes the processor hold the
+// read back, and where the stack or the engine lie is up to the host. The frame entry gives
+// the same bits.
 #include "DynamicsEngine.h"
 #include "Envelope.h"
 #include "GainComputer.h"
