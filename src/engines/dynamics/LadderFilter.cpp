@@ -73,14 +73,6 @@ VYK_ALWAYS_INLINE void ladderSubStep (const LadderCoefficients& c, Double2 u, Do
     z = z + both (0.65) * (sixteenY * both (1.0 / 16.0) - z);
 }
 
-/** A value that is not finite in either lane back to 0 there. */
-VYK_ALWAYS_INLINE Double2 zeroIfNotFinite (Double2 v) noexcept
-{
-    // The difference of a finite number with itself is 0; of infinity or NaN, NaN.
-    const Int2 finite = (v - v) == both (0.0);
-    return std::bit_cast<Double2> (std::bit_cast<Int2> (v) & finite);
-}
-
 /** The settings of a frame whose parameters changed. */
 VYK_ALWAYS_INLINE void takeLadderSettings (LadderValues& v, const float* p, double sampleRate) noexcept
 {
@@ -144,8 +136,8 @@ VYK_ALWAYS_INLINE LadderWet ladderAudio (const LadderValues& v, const LadderCoef
     const float out[2] = { static_cast<float> (scaled[0]), static_cast<float> (scaled[1]) };
 
     for (auto& stage : lanes.stages)
-        stage = zeroIfNotFinite (stage);
-    lanes.z = zeroIfNotFinite (lanes.z);
+        restartIfNotFinite (stage);
+    restartIfNotFinite (lanes.z);
 
     return { out[0] * v.outputGain, out[1] * v.outputGain, 0.01f * mix };
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "../Lanes.h"
+
+#include <bit>
+
 namespace vyksuite
 {
 /** Puts a state back to its initial value when it is no longer finite. Huge but finite
@@ -16,5 +20,13 @@ inline void restartIfNotFinite (double& state, double initial) noexcept
 {
     if (state - state != 0.0)
         state = initial;
+}
+
+/** Both lanes at once, for states whose initial value is 0: a lane that is no longer
+    finite becomes 0, the other keeps its bits. */
+inline void restartIfNotFinite (Double2& state) noexcept
+{
+    const Int2 finite = (state - state) == both (0.0);
+    state = std::bit_cast<Double2> (std::bit_cast<Int2> (state) & finite);
 }
 } // namespace vyksuite
