@@ -110,8 +110,13 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
     const float cR = uR * gain;
     feedbackPeak = std::max (std::abs (cL), std::abs (cR));
 
-    const float bL = cL + (saturate (cL, 1.8f) - cL) * colour;
-    const float bR = cR + (saturate (cR, 1.8f) - cR) * colour;
+    // The iron's tanh is off the feedback loop (the detector reads cL and cR), so both
+    // channels take it in one pair: within a unit in the last place of tanhf, bounded by
+    // 1/1.8, which stays far below 1e-6 even at the largest output gain.
+    const Double2 driven { static_cast<double> (1.8f * cL), static_cast<double> (1.8f * cR) };
+    const Double2 saturated = pairedTanh (driven);
+    const float bL = cL + (static_cast<float> (saturated[0]) / 1.8f - cL) * colour;
+    const float bR = cR + (static_cast<float> (saturated[1]) / 1.8f - cR) * colour;
 
     // An overflowing drive would hold the detector at infinity for good.
     restartIfNotFinite (e, 0.0f);

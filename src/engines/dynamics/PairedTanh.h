@@ -1,7 +1,7 @@
 #pragma once
 
 // tanh of two doubles at once, for the products that evaluate it on both channels alike:
-// the variable-mu stage (4 per frame) and the crusher. It takes
+// the variable-mu stage (4 per frame), the crusher and the feedback compressor's iron. It takes
 // (e^2x - 1) / (e^2x + 1) with e^2x from a table of 2^(j/64) and a short polynomial, in
 // plain vector arithmetic (SSE2 on x86-64), and stays within 1e-15 of std::tanh.
 
