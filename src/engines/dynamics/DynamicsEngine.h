@@ -107,6 +107,7 @@ private:
     /** A run of frames through the limiter: the per-frame entry's input cleaning and the
         limiter's frame, inlined. */
     void processLimiterBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
+    void takeLimiterValues (const float* p) noexcept;
     void limiterFrame (const float* p, bool changed, float xL, float xR, float& outL, float& outR) noexcept;
 
     // Multiband dynamics (Multiband.cpp).

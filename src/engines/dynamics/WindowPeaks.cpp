@@ -45,6 +45,54 @@ float WindowPeaks::writeAndSearch (std::size_t w, float peak, std::size_t count)
     return std::max ({ head[r % blockLength], tail, between });
 }
 
+void WindowPeaks::writeAndFindRun (std::size_t w, float* values, std::size_t length, std::size_t count) noexcept
+{
+    // Until the kept maxima hold for this window: one frame, or every frame of a short one.
+    std::size_t n = 0;
+    for (; n < length && (w != nextWrite || count != lastCount); ++n)
+    {
+        values[n] = writeAndFind (w, values[n], count);
+        w = w + 1 == size ? 0 : w + 1;
+    }
+
+    // writeAndFind's steps, with the tail's, the whole blocks' and the written block's maxima
+    // in locals that the writes to the ring cannot touch.
+    const std::size_t places = size;
+    float* const peakRing = peaks.data();
+    float* const blockRing = blockPeaks.data();
+    float t = tail, b = between;
+    float written = w % blockLength == 0 ? 0.0f : blockRing[w / blockLength];
+    for (; n < length; ++n)
+    {
+        const float peak = values[n];
+        peakRing[w] = peak;
+        written = w % blockLength == 0 ? peak : std::max (written, peak);
+        blockRing[w / blockLength] = written;
+        const std::size_t r = w + 1 == places ? 0 : w + 1;
+        const std::size_t end = w + count;
+        const std::size_t h = end >= places ? end - places : end;
+        if (h % blockLength == 0)
+        {
+            b = std::max (b, blockRing[(h == 0 ? blocks : h / blockLength) - 1]);
+            t = peakRing[h];
+        }
+        else
+        {
+            t = std::max (t, peakRing[h]);
+        }
+        if (r % blockLength == 0)
+        {
+            takeHead (r);
+            b = middleMaximum (r / blockLength, h / blockLength);
+        }
+        values[n] = std::max ({ head[r % blockLength], t, b });
+        w = r;
+    }
+    tail = t;
+    between = b;
+    nextWrite = w;
+}
+
 void WindowPeaks::enterHeadBlock (std::size_t r, std::size_t h) noexcept
 {
     takeHead (r);

@@ -63,6 +63,10 @@ public:
         return std::max ({ head[r % blockLength], tail, between });
     }
 
+    /** writeAndFind for length places in turn from w on: values holds their peaks and
+        gets each one's window maximum in its place, all with the same count. */
+    void writeAndFindRun (std::size_t w, float* values, std::size_t length, std::size_t count) noexcept;
+
 private:
     /** Stores a peak in turn: its block's maximum so far grows by it, or starts with it. */
     void write (std::size_t w, float peak) noexcept

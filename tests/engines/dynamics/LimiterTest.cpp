@@ -3,8 +3,11 @@
 // mix. (Its window search meets a plain scan of the window in LiteralReferenceTest.cpp and
 // WindowPeaksTest.cpp.)
 #include "DynamicsTestSupport.h"
+#include "engines/WideVectors.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace dynamicstest;
 using vyksuite::DynamicsEngine;
@@ -195,4 +198,44 @@ TEST (Limiter, UnpreparedEngineOnlyClampsWithoutDelay)
         EXPECT_EQ (r, std::clamp (-x, -c, c));
     }
     EXPECT_EQ (engine.gainReductionDb(), 0.0f);
+}
+
+TEST (Limiter, RunsInBothFormsGiveTheBitsOfTheFrameEntry)
+{
+    // The block entry works in stretches and eight frames at a time, in a wide form where the
+    // processor has one: against the frame entry, bit for bit, with samples that overflow
+    // when driven (the clamped sample's branch), samples that are not finite, short and long
+    // windows, partial mixes, at the lowest rate (a ring shorter than a stretch) and at 48 kHz.
+    const float specials[] = { 1.0e37f, -3.0e38f, std::numeric_limits<float>::infinity(), std::nanf (""), 1.0e-41f, -0.9f };
+    for (const double rate : { 8000.0, 48000.0 })
+    {
+        auto in = sine (997.0, 0.9f, rate, 0.6);
+        for (std::size_t n = 0; n < in.size(); n += 53)
+            (n % 2 == 0 ? in.left : in.right)[n] = specials[(n / 53) % 6];
+
+        for (const bool wide : { true, false })
+        {
+            vyksuite::allowWideVectors (wide);
+            DynamicsEngine byRuns (9), byFrames (9);
+            byRuns.prepare (rate);
+            byFrames.prepare (rate);
+            Stereo runs = in, frames = in;
+            const Values settings[] = { { -1.0f, 5.0f, 100.0f, 36.0f, 100.0f }, { -6.0f, 0.1f, 5.0f, 12.0f, 40.0f }, { 0.0f, 10.0f, 1000.0f, -12.0f, 0.0f } };
+            const int lengths[] = { 1, 7, 8, 64, 129, 512, 333, 3 };
+            std::size_t start = 0;
+            for (int r = 0; start < in.size(); ++r)
+            {
+                const auto& v = settings[(r / 4) % 3];
+                const auto length = std::min (static_cast<std::size_t> (lengths[r % 8]), in.size() - start);
+                byRuns.processBlock (&runs.left[start], &runs.right[start], static_cast<int> (length), v.data());
+                for (std::size_t n = start; n < start + length; ++n)
+                    byFrames.process (&frames.left[n], &frames.right[n], v.data());
+                ASSERT_EQ (byRuns.gainReductionDb(), byFrames.gainReductionDb()) << "rate " << rate << ", wide " << wide << ", run " << r;
+                start += length;
+            }
+            EXPECT_EQ (std::memcmp (runs.left.data(), frames.left.data(), 4 * in.size()), 0) << "rate " << rate << ", wide " << wide;
+            EXPECT_EQ (std::memcmp (runs.right.data(), frames.right.data(), 4 * in.size()), 0) << "rate " << rate << ", wide " << wide;
+        }
+        vyksuite::allowWideVectors (true);
+    }
 }

@@ -72,3 +72,32 @@ TEST (WindowPeaks, WritesOutOfTurnStillFindTheLargestPeak)
         ASSERT_EQ (peaks.writeAndFind (w, peak, count), plainMaximum (ring, (w + 1) % size, count)) << n;
     }
 }
+
+TEST (WindowPeaks, RunsGiveTheMaximaOfWritesOneByOne)
+{
+    // The limiter's block entry writes stretches of peaks at once, with the window held over
+    // each: every run length, short and long windows, a window that changes between runs.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> level (0.0f, 1.0f);
+    for (const std::size_t size : { 17u, 81u, 481u })
+    {
+        vyksuite::WindowPeaks byRuns, oneByOne;
+        byRuns.prepare (size);
+        oneByOne.prepare (size);
+        std::size_t w = 0;
+        for (int run = 0; run < 3000; ++run)
+        {
+            const std::size_t length = 1 + random() % 130;
+            const std::size_t count = run % 40 < 30 ? size / 2 + 1 : 1 + random() % size;
+            std::vector<float> values (length);
+            for (auto& v : values)
+                v = run % 9 == 0 ? 0.0f : level (random) * level (random);
+            std::vector<float> expected (length);
+            for (std::size_t n = 0; n < length; ++n)
+                expected[n] = oneByOne.writeAndFind ((w + n) % size, values[n], count);
+            byRuns.writeAndFindRun (w, values.data(), length, count);
+            ASSERT_EQ (values, expected) << "ring " << size << ", run " << run;
+            w = (w + length) % size;
+        }
+    }
+}
