@@ -8,6 +8,7 @@
 #include "NonFinite.h"
 #include "PairedTanh.h"
 #include "Saturation.h"
+#include "StereoSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -125,18 +126,23 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
     return { bL * v.outputGain, bR * v.outputGain, 0.01f * mix, reduction };
 }
 
+void DynamicsEngine::takeBusCompressorValues (const float* p) noexcept
+{
+    const float threshold = p[0], knee = p[5];
+    auto& v = compressorValues;
+    v.attack = stepCoefficient (p[2], sampleRate);
+    v.release = stepCoefficient (p[3], sampleRate);
+    v.outputGain = dbToGain (p[6]);
+    v.quietBound = envelopeSurelyBelow (static_cast<double> (threshold) - 0.5 * std::max (static_cast<double> (knee), 0.0));
+    designSlot (12, highPass, p[4], 0.707, 0.0);
+}
+
 DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept
 {
     const float threshold = p[0], ratio = p[1], knee = p[5], mix = p[7];
-    auto& v = compressorValues;
+    const auto& v = compressorValues;
     if (changed)
-    {
-        v.attack = stepCoefficient (p[2], sampleRate);
-        v.release = stepCoefficient (p[3], sampleRate);
-        v.outputGain = dbToGain (p[6]);
-        v.quietBound = envelopeSurelyBelow (static_cast<double> (threshold) - 0.5 * std::max (static_cast<double> (knee), 0.0));
-        designSlot (12, highPass, p[4], 0.707, 0.0);
-    }
+        takeBusCompressorValues (p);
 
     // The side chain alone is high-passed; the audio keeps its full bandwidth.
     float hL = xL, hR = xR;
@@ -157,6 +163,67 @@ DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool c
     restartIfNotFinite (e, 0.0f);
 
     return { xL * gain * v.outputGain, xR * gain * v.outputGain, 0.01f * mix, reduction };
+}
+
+void DynamicsEngine::processBusCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    // The frame above in passes over stretches of frames: the side chain and detector, the
+    // one part that waits on the frame before; the gains, whose logarithms and powers then
+    // overlap; the output. The same operations on the same values, so the same bits.
+    const float* p = parameters.data();
+    const float threshold = p[0], ratio = p[1], knee = p[5], mix = 0.01f * p[7];
+    if (parametersChanged)
+        takeBusCompressorValues (p);
+    const auto& v = compressorValues;
+    const float slope = 1.0f - 1.0f / ratio;
+
+    constexpr int stretch = 128;
+    float level[stretch], gain[stretch];
+    float reduction = 0.0f;
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int length = std::min (stretch, frames - start);
+        float* const xL = left + start;
+        float* const xR = right + start;
+
+        float& e = envelopes[0];
+        SlotInRegisters sideChain (filters[12]);
+        for (int n = 0; n < length; ++n)
+        {
+            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
+            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
+            const Double2 h = throughFloat (sideChain.step (Double2 { static_cast<double> (xL[n]), static_cast<double> (xR[n]) }));
+            const float hL = static_cast<float> (h[0]), hR = static_cast<float> (h[1]);
+            if (hL - hL + (hR - hR) != 0.0f)
+                sideChain.clearIfNotFinite();
+            const float d = std::max (std::abs (hL), std::abs (hR));
+            detectorStep (e, d, e >= d ? v.release : v.attack);
+            level[n] = e;
+            restartIfNotFinite (e, 0.0f);
+        }
+        sideChain.store (filters[12]);
+
+        for (int n = 0; n < length; ++n)
+        {
+            reduction = 0.0f;
+            gain[n] = 1.0f;
+            if (! (level[n] <= v.quietBound))
+            {
+                reduction = softKneeReduction (levelDb (level[n]) - threshold, slope, knee);
+                gain[n] = std::pow (10.0f, -0.05f * reduction);
+            }
+        }
+
+        const float outputGain = v.outputGain;
+        for (int n = 0; n < length; ++n)
+        {
+            const float l = xL[n], r = xR[n];
+            xL[n] = l + (l * gain[n] * outputGain - l) * mix;
+            xR[n] = r + (r * gain[n] * outputGain - r) * mix;
+        }
+    }
+    if (frames > 0)
+        reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 
 DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool changed, float xL, float xR) noexcept

@@ -177,7 +177,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
     switch (productId)
     {
         case 2: runFrames<&DynamicsEngine::processFeedbackCompressor> (left, right, frames, changed); return;
-        case 3: runFrames<&DynamicsEngine::processBusCompressor> (left, right, frames, changed); return;
+        case 3: processBusCompressorBlock (left, right, frames, changed); return;
         case 4: runFrames<&DynamicsEngine::processVariableMu> (left, right, frames, changed); return;
         case 5: runFrames<&DynamicsEngine::processParallelCrusher> (left, right, frames, changed); return;
         case 6: runFrames<&DynamicsEngine::processTransientShaper> (left, right, frames, changed); return;

@@ -92,6 +92,8 @@ private:
 
     // Compressors (Compressors.cpp).
     Wet processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept;
+    void takeBusCompressorValues (const float* p) noexcept;
+    void processBusCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept;
     Wet processVariableMu (const float* p, bool changed, float xL, float xR) noexcept;
     Wet processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept;

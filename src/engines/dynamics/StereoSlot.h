@@ -35,4 +35,41 @@ inline Double2 runSlotPair (FilterSlot& slot, Double2 x) noexcept
     r.z2 = z2[1];
     return y;
 }
+/** A slot held in registers over a run of frames: step gives runSlotPair's bits without
+    storing the states after every frame, store puts them back into the slot. */
+struct SlotInRegisters
+{
+    Double2 b0, b1, b2, a1, a2, z1, z2;
+
+    explicit SlotInRegisters (const FilterSlot& slot) noexcept
+        : b0 { slot.left.b0, slot.right.b0 }, b1 { slot.left.b1, slot.right.b1 }, b2 { slot.left.b2, slot.right.b2 },
+          a1 { slot.left.a1, slot.right.a1 }, a2 { slot.left.a2, slot.right.a2 },
+          z1 { slot.left.z1, slot.right.z1 }, z2 { slot.left.z2, slot.right.z2 }
+    {
+    }
+
+    Double2 step (Double2 x) noexcept
+    {
+        const Double2 y = b0 * x + z1;
+        z1 = flushTinyPair (b1 * x - a1 * y + z2);
+        z2 = flushTinyPair (b2 * x - a2 * y);
+        return y;
+    }
+
+    /** Each lane as its section's clearIfNotFinite. */
+    void clearIfNotFinite() noexcept
+    {
+        const Int2 keep = ((z1 - z1) + (z2 - z2)) == Double2 { 0.0, 0.0 };
+        z1 = std::bit_cast<Double2> (std::bit_cast<Int2> (z1) & keep);
+        z2 = std::bit_cast<Double2> (std::bit_cast<Int2> (z2) & keep);
+    }
+
+    void store (FilterSlot& slot) const noexcept
+    {
+        slot.left.z1 = z1[0];
+        slot.right.z1 = z1[1];
+        slot.left.z2 = z2[0];
+        slot.right.z2 = z2[1];
+    }
+};
 } // namespace vyksuite

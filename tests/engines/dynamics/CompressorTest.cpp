@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace dynamicstest;
 using vyksuite::DynamicsEngine;
 
@@ -207,4 +209,42 @@ TEST (Compressors, ReportNoLatency)
         engine.prepare (96000.0);
         EXPECT_EQ (engine.latencySamples(), 0) << id;
     }
+}
+
+TEST (BusCompressor, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
+{
+    // The block entry runs the side chain and detector, the gains and the output as passes
+    // over stretches, with the side chain's filter states held in registers: against the
+    // frame entry, bit for bit, through a square of 3.4e38 that overflows the filter (its
+    // states then clear), samples that are not finite, and normal signal with the settings
+    // changing between runs.
+    const double rate = 44100.0;
+    auto in = sine (440.0, 0.8f, rate, 1.0);
+    for (std::size_t n = 4410; n < 8820; ++n)
+        in.left[n] = in.right[n] = ((n / 22) % 2 == 0 ? 3.4e38f : -3.4e38f);
+    for (std::size_t n = 20000; n < in.size(); n += 101)
+        in.right[n] = n % 2 == 0 ? std::nanf ("") : -std::numeric_limits<float>::infinity();
+
+    auto moved = defaultsOf (3);
+    moved[4] = 250.0f;  // the side chain's high-pass
+    moved[0] = -40.0f;  // deep into the knee and above it
+    DynamicsEngine byRuns (3), byFrames (3);
+    byRuns.prepare (rate);
+    byFrames.prepare (rate);
+    Stereo runs = in, frames = in;
+    const int lengths[] = { 1, 127, 128, 129, 512, 333, 7 };
+    std::size_t start = 0;
+    for (int r = 0; start < in.size(); ++r)
+    {
+        const auto& v = r % 5 == 4 ? moved : defaultsOf (3);
+        const auto length = std::min (static_cast<std::size_t> (lengths[r % 7]), in.size() - start);
+        byRuns.processBlock (&runs.left[start], &runs.right[start], static_cast<int> (length), v.data());
+        for (std::size_t n = start; n < start + length; ++n)
+            byFrames.process (&frames.left[n], &frames.right[n], v.data());
+        ASSERT_EQ (byRuns.gainReductionDb(), byFrames.gainReductionDb()) << "run " << r;
+        start += length;
+    }
+    EXPECT_EQ (std::memcmp (runs.left.data(), frames.left.data(), 4 * in.size()), 0);
+    EXPECT_EQ (std::memcmp (runs.right.data(), frames.right.data(), 4 * in.size()), 0);
+    EXPECT_TRUE (std::isfinite (runs.left.back()) && std::abs (runs.left.back()) < 2.0f);
 }
