@@ -6,6 +6,8 @@
 
 #include "plugin/Processor.h"
 
+#include <memory>
+
 namespace vykbench
 {
 /** The prepared processor's processBlock over the material in stereo blocks; each block is
@@ -23,6 +25,14 @@ inline void runProcessorCycle (benchmark::State& state, vykplugin::Processor& p,
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     });
     addFrameCounters (state, blockSize);
+}
+
+/** A processor of the product on the heap, where a host keeps it. On the benchmark's stack its
+    members would lie at a page offset that moves with the environment's size, and the
+    processing cycle's time moved with it (by up to half). */
+inline std::unique_ptr<vykplugin::Processor> makeProcessor (int id)
+{
+    return std::make_unique<vykplugin::Processor> (id);
 }
 
 /** A processor of the product prepared for stereo at the rate and block size. */

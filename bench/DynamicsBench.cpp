@@ -62,7 +62,8 @@ const std::vector<float>& speech()
 void cycle (benchmark::State& state)
 {
     const int id = static_cast<int> (state.range (0));
-    vykplugin::Processor p (id);
+    const auto owned = vykbench::makeProcessor (id);
+    auto& p = *owned;
     vykbench::prepareStereo (p, rate, blockSize);
     vykbench::runProcessorCycle (state, p, speech(), speech(), blockSize);
     state.SetLabel (p.descriptor.name);
@@ -71,7 +72,8 @@ void cycle (benchmark::State& state)
 /** Product 19 with its envelope tracking at range(0) octaves, the rest at the defaults. */
 void ladderTracking (benchmark::State& state)
 {
-    vykplugin::Processor p (19);
+    const auto owned = vykbench::makeProcessor (19);
+    auto& p = *owned;
     auto* tracking = p.parameterState.getParameter ("tracking");
     tracking->setValueNotifyingHost (tracking->convertTo0to1 (static_cast<float> (state.range (0))));
     vykbench::prepareStereo (p, rate, blockSize);

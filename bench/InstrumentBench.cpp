@@ -6,6 +6,7 @@
 // seconds and lets them sustain. Prints ns per stereo frame and the speed as a multiple
 // of real time.
 #include "BenchSupport.h"
+#include "CycleBench.h"
 #include "plugin/Processor.h"
 
 #include <benchmark/benchmark.h>
@@ -32,7 +33,8 @@ std::vector<int> notesFor (int id, int voices)
 
 void instrument (benchmark::State& state, int id, int voices, bool played)
 {
-    vykplugin::Processor p (id);
+    const auto owned = vykbench::makeProcessor (id);
+    auto& p = *owned;
     p.setPlayConfigDetails (0, 2, rate, blockSize);
     p.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);

@@ -3,6 +3,7 @@
 // 512 and 4096. Prints ns per stereo frame and the speed as a multiple of real time at 48 kHz.
 #include "BenchSignals.h"
 #include "BenchSupport.h"
+#include "CycleBench.h"
 #include "plugin/Processor.h"
 #include "reference/LiteralDeEsser.h"
 
@@ -69,7 +70,8 @@ void runProcessor (benchmark::State& state, bool blockPath)
     std::vector<float> left, right;
     material (static_cast<int> (state.range (1)), left, right);
 
-    vykplugin::Processor p (8);
+    const auto owned = vykbench::makeProcessor (8);
+    auto& p = *owned;
     p.blockPathEnabled = blockPath;
     p.setPlayConfigDetails (2, 2, rate, blockSize);
     p.prepareToPlay (rate, blockSize);

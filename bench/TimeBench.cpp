@@ -25,7 +25,8 @@ const std::vector<float>& material (int channel)
 void processingCycle (benchmark::State& state)
 {
     const int id = static_cast<int> (state.range (0));
-    vykplugin::Processor p (id);
+    const auto owned = vykbench::makeProcessor (id);
+    auto& p = *owned;
     vykbench::prepareStereo (p, rate, blockSize);
     vykbench::runProcessorCycle (state, p, material (0), material (1), blockSize);
     state.SetLabel (p.descriptor.name);
