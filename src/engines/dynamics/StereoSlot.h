@@ -35,6 +35,7 @@ inline Double2 runSlotPair (FilterSlot& slot, Double2 x) noexcept
     r.z2 = z2[1];
     return y;
 }
+
 /** A slot held in registers over a run of frames: step gives runSlotPair's bits without
     storing the states after every frame, store puts them back into the slot. */
 struct SlotInRegisters
