@@ -47,16 +47,18 @@ float WindowPeaks::writeAndSearch (std::size_t w, float peak, std::size_t count)
 
 void WindowPeaks::writeAndFindRun (std::size_t w, float* values, std::size_t length, std::size_t count) noexcept
 {
-    // Until the kept maxima hold for this window: one frame, or every frame of a short one.
+    // A write out of turn or a window of another length takes everything afresh, and a
+    // short window does so on every frame.
     std::size_t n = 0;
     for (; n < length && (w != nextWrite || count != lastCount); ++n)
     {
-        values[n] = writeAndFind (w, values[n], count);
+        values[n] = writeAndSearch (w, values[n], count);
         w = w + 1 == size ? 0 : w + 1;
     }
 
-    // writeAndFind's steps, with the tail's, the whole blocks' and the written block's maxima
-    // in locals that the writes to the ring cannot touch.
+    // Then each write updates what is kept (see the top of WindowPeaks.h), with the tail's,
+    // the whole blocks' and the written block's maxima in locals that the writes to the ring
+    // cannot touch.
     const std::size_t places = size;
     float* const peakRing = peaks.data();
     float* const blockRing = blockPeaks.data();
@@ -91,12 +93,6 @@ void WindowPeaks::writeAndFindRun (std::size_t w, float* values, std::size_t len
     tail = t;
     between = b;
     nextWrite = w;
-}
-
-void WindowPeaks::enterHeadBlock (std::size_t r, std::size_t h) noexcept
-{
-    takeHead (r);
-    between = middleMaximum (r / blockLength, h / blockLength);
 }
 
 void WindowPeaks::takeHead (std::size_t r) noexcept

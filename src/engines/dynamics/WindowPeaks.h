@@ -41,30 +41,12 @@ public:
         the count places from w + 1 on, wrapping (count from 1 to the ring's size). */
     float writeAndFind (std::size_t w, float peak, std::size_t count) noexcept
     {
-        if (w != nextWrite || count != lastCount)
-            return writeAndSearch (w, peak, count);
-
-        write (w, peak);
-        const std::size_t r = nextWrite;
-        const std::size_t end = w + count;                     // below twice the size
-        const std::size_t h = end >= size ? end - size : end;  // the window's last place
-        if (h % blockLength == 0)
-        {
-            // The last block joined the whole ones; the tail starts again.
-            between = std::max (between, blockPeaks[(h == 0 ? blocks : h / blockLength) - 1]);
-            tail = peaks[h];
-        }
-        else
-        {
-            tail = std::max (tail, peaks[h]);
-        }
-        if (r % blockLength == 0)
-            enterHeadBlock (r, h);  // the window entered a block that was one of the whole ones
-        return std::max ({ head[r % blockLength], tail, between });
+        writeAndFindRun (w, &peak, 1, count);
+        return peak;
     }
 
-    /** writeAndFind for length places in turn from w on: values holds their peaks and
-        gets each one's window maximum in its place, all with the same count. */
+    /** writeAndFind for length places in turn from w on, all with the same count: values
+        holds their peaks and gets each one's window maximum in its place. */
     void writeAndFindRun (std::size_t w, float* values, std::size_t length, std::size_t count) noexcept;
 
 private:
@@ -80,9 +62,6 @@ private:
     /** writeAndFind for a write out of turn, a window of another length or a short one:
         everything kept is taken afresh. */
     float writeAndSearch (std::size_t w, float peak, std::size_t count) noexcept;
-
-    /** The head's maxima for the block place r begins, and the whole blocks' maximum. */
-    void enterHeadBlock (std::size_t r, std::size_t h) noexcept;
 
     void takeHead (std::size_t r) noexcept;
     float maximumOf (std::size_t lo, std::size_t hi) const noexcept;

@@ -73,7 +73,7 @@ TEST (WindowPeaks, WritesOutOfTurnStillFindTheLargestPeak)
     }
 }
 
-TEST (WindowPeaks, RunsGiveTheMaximaOfWritesOneByOne)
+TEST (WindowPeaks, RunsGiveTheLargestPeakOfEachWindow)
 {
     // The limiter's block entry writes stretches of peaks at once, with the window held over
     // each: every run length, short and long windows, a window that changes between runs.
@@ -81,21 +81,23 @@ TEST (WindowPeaks, RunsGiveTheMaximaOfWritesOneByOne)
     std::uniform_real_distribution<float> level (0.0f, 1.0f);
     for (const std::size_t size : { 17u, 81u, 481u })
     {
-        vyksuite::WindowPeaks byRuns, oneByOne;
-        byRuns.prepare (size);
-        oneByOne.prepare (size);
+        vyksuite::WindowPeaks peaks;
+        peaks.prepare (size);
+        std::vector<float> ring (size, 0.0f);
         std::size_t w = 0;
         for (int run = 0; run < 3000; ++run)
         {
             const std::size_t length = 1 + random() % 130;
             const std::size_t count = run % 40 < 30 ? size / 2 + 1 : 1 + random() % size;
-            std::vector<float> values (length);
-            for (auto& v : values)
-                v = run % 9 == 0 ? 0.0f : level (random) * level (random);
-            std::vector<float> expected (length);
+            std::vector<float> values (length), expected (length);
             for (std::size_t n = 0; n < length; ++n)
-                expected[n] = oneByOne.writeAndFind ((w + n) % size, values[n], count);
-            byRuns.writeAndFindRun (w, values.data(), length, count);
+            {
+                values[n] = run % 9 == 0 ? 0.0f : level (random) * level (random);
+                const std::size_t place = (w + n) % size;
+                ring[place] = values[n];
+                expected[n] = plainMaximum (ring, (place + 1) % size, count);
+            }
+            peaks.writeAndFindRun (w, values.data(), length, count);
             ASSERT_EQ (values, expected) << "ring " << size << ", run " << run;
             w = (w + length) % size;
         }
