@@ -60,6 +60,17 @@ inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
     const double a = -1.0 / ((static_cast<double> (timeMs) * sampleRate) * 0.001);
     return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
 }
+
+/** The bus compressor's gain and reduction for its detector's level e. Below the knee: no
+    reduction, a gain of exactly 1. */
+inline float busCompressorGain (float e, float quietBound, float threshold, float slope, float knee, float& reduction) noexcept
+{
+    reduction = 0.0f;
+    if (e <= quietBound)
+        return 1.0f;
+    reduction = softKneeReduction (levelDb (e) - threshold, slope, knee);
+    return std::pow (10.0f, -0.05f * reduction);
+}
 } // namespace
 
 DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept
@@ -152,13 +163,8 @@ DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool c
     float& e = envelopes[0];
     detectorStep (e, d, e >= d ? v.release : v.attack);
 
-    // Below the knee: no reduction, a gain of exactly 1.
-    float reduction = 0.0f, gain = 1.0f;
-    if (! (e <= v.quietBound))
-    {
-        reduction = softKneeReduction (levelDb (e) - threshold, 1.0f - 1.0f / ratio, knee);
-        gain = std::pow (10.0f, -0.05f * reduction);
-    }
+    float reduction;
+    const float gain = busCompressorGain (e, v.quietBound, threshold, 1.0f - 1.0f / ratio, knee, reduction);
 
     restartIfNotFinite (e, 0.0f);
 
@@ -204,15 +210,7 @@ void DynamicsEngine::processBusCompressorBlock (float* left, float* right, int f
         sideChain.store (filters[12]);
 
         for (int n = 0; n < length; ++n)
-        {
-            reduction = 0.0f;
-            gain[n] = 1.0f;
-            if (! (level[n] <= v.quietBound))
-            {
-                reduction = softKneeReduction (levelDb (level[n]) - threshold, slope, knee);
-                gain[n] = std::pow (10.0f, -0.05f * reduction);
-            }
-        }
+            gain[n] = busCompressorGain (level[n], v.quietBound, threshold, slope, knee, reduction);
 
         const float outputGain = v.outputGain;
         for (int n = 0; n < length; ++n)

@@ -28,6 +28,38 @@ inline float clampToCeiling (float x, float c) noexcept
     return x == x ? x : 0.0f;
 }
 
+/** The gain that keeps a window peak m under the ceiling c after the input gain. A window at
+    or below the ceiling (most of the time) gives a quotient of at least 1: the target is 1
+    without the division. */
+inline float limiterTarget (float m, float inputGain, float c) noexcept
+{
+    float q = m * inputGain;
+    if (! (q > 1.0e-20f))
+        q = 1.0e-20f;
+    return q <= c ? 1.0f : std::min (c / q, 1.0f);
+}
+
+/** The gain's step towards its target. No attack time: the window already saw the peak
+    coming. A gain on its target stays there (the settling step would give it back), without
+    a step to wait for. */
+inline float limiterGainStep (float g, float target, float release) noexcept
+{
+    if (g > target)
+        return target;
+    return g != target ? settlingStep (g, target, release) : g;
+}
+
+/** A channel's output from its delayed sample d and the gain g. A driven sample beyond
+    float's range meets a gain of 0; the limited sample is then the clamped one, not 0 times
+    infinity. The dry part is the delayed input, so dry and wet stay aligned. */
+inline float limiterOutput (float d, float g, float inputGain, float mix, float c) noexcept
+{
+    float y = (d * inputGain) * g;
+    if (! std::isfinite (y))
+        y = std::copysign (c, d);
+    return clampToCeiling (d + (y - d) * mix, c);
+}
+
 // The passes over a stretch work on eight floats at a time: one AVX2 register in the wide
 // form, two SSE registers in the baseline. Plain IEEE operations lane by lane in both, so
 // both give the bits of the frame above. The helpers are always inlined, so how a 32-byte
@@ -58,8 +90,7 @@ VYK_ALWAYS_INLINE Float8 choose8 (Mask8 condition, Float8 a, Float8 b) noexcept
     rest of a stretch goes through the scalar forms below. */
 struct LimiterPasses
 {
-    /** Replaces samples that are not finite by 0 in both channels, and writes each frame's
-        peak: the larger magnitude of its two samples. */
+    /** cleanWithPeaks, eight frames at a time. */
     static VYK_ALWAYS_INLINE void clean (float* left, float* right, float* peaks, int groups) noexcept
     {
         const Float8 largest = all8 (std::numeric_limits<float>::max());
@@ -74,8 +105,7 @@ struct LimiterPasses
         }
     }
 
-    /** Each window peak m becomes the gain that keeps it under the ceiling c after the input
-        gain: 1 at or below the ceiling, c / q above it. */
+    /** limiterTarget, eight at a time. */
     static VYK_ALWAYS_INLINE void targets (float* m, int groups, float inputGain, float c) noexcept
     {
         const Float8 one = all8 (1.0f), least = all8 (1.0e-20f), ceiling = all8 (c);
@@ -88,9 +118,7 @@ struct LimiterPasses
         }
     }
 
-    /** One channel's output from its delayed samples d and the gains g, in place of its
-        input: the limited sample (the clamped one where the driven sample overflowed),
-        mixed with the delayed dry sample and held within the ceiling. */
+    /** limiterOutput, eight at a time. */
     static VYK_ALWAYS_INLINE void outputs (float* out, const float* d, const float* g, int groups, float inputGain, float mix, float c) noexcept
     {
         const Float8 ceiling = all8 (c), floor = all8 (-c), largest = all8 (std::numeric_limits<float>::max());
@@ -120,6 +148,8 @@ void outputsBaseline (float* out, const float* d, const float* g, int groups, fl
     LimiterPasses::outputs (out, d, g, groups, inputGain, mix, c);
 }
 
+/** Replaces samples that are not finite by 0 in both channels, and writes each frame's peak:
+    the larger magnitude of its two samples. */
 void cleanWithPeaks (float* left, float* right, float* peaks, int length, bool wide) noexcept
 {
     const int groups = length / lanes;
@@ -132,30 +162,22 @@ void cleanWithPeaks (float* left, float* right, float* peaks, int length, bool w
     }
 }
 
+/** Each window peak in m becomes its target gain. */
 void limiterTargets (float* m, int length, float inputGain, float c, bool wide) noexcept
 {
     const int groups = length / lanes;
     (wide ? targetsWide : targetsBaseline) (m, groups, inputGain, c);
     for (int n = groups * lanes; n < length; ++n)
-    {
-        float q = m[n] * inputGain;
-        if (! (q > 1.0e-20f))
-            q = 1.0e-20f;
-        m[n] = q <= c ? 1.0f : std::min (c / q, 1.0f);
-    }
+        m[n] = limiterTarget (m[n], inputGain, c);
 }
 
+/** One channel's outputs from its delayed samples d and the gains g, in place of its input. */
 void limiterOutputs (float* out, const float* d, const float* g, int length, float inputGain, float mix, float c, bool wide) noexcept
 {
     const int groups = length / lanes;
     (wide ? outputsWide : outputsBaseline) (out, d, g, groups, inputGain, mix, c);
     for (int n = groups * lanes; n < length; ++n)
-    {
-        float y = (d[n] * inputGain) * g[n];
-        if (! std::isfinite (y))
-            y = std::copysign (c, d[n]);
-        out[n] = clampToCeiling (d[n] + (y - d[n]) * mix, c);
-    }
+        out[n] = limiterOutput (d[n], g[n], inputGain, mix, c);
 }
 
 } // namespace
@@ -218,33 +240,10 @@ inline __attribute__ ((always_inline)) void DynamicsEngine::limiterFrame (const 
     const std::size_t r = w + 1 == size ? 0 : w + 1;
     const auto [dL, dR] = lookaheadRing[r];
 
-    float q = m * v.inputGain;
-    if (! (q > 1.0e-20f))
-        q = 1.0e-20f;
-    // A window at or below the ceiling (most of the time) gives a quotient of at least 1:
-    // the target is 1 without the division.
-    const float target = q <= c ? 1.0f : std::min (c / q, 1.0f);
-
-    // No attack time: the window already saw the peak coming. A gain on its target stays
-    // there (the settling step would give it back), without a step to wait for.
     float& g = gains[0];
-    if (g > target)
-        g = target;
-    else if (g != target)
-        g = settlingStep (g, target, v.release);
-
-    // A driven sample beyond float's range meets a gain of 0; the limited sample is then
-    // the clamped one, not 0 times infinity.
-    float yL = (dL * v.inputGain) * g;
-    float yR = (dR * v.inputGain) * g;
-    if (! std::isfinite (yL))
-        yL = std::copysign (c, dL);
-    if (! std::isfinite (yR))
-        yR = std::copysign (c, dR);
-
-    // The dry part is the delayed input, so dry and wet stay aligned.
-    outL = clampToCeiling (dL + (yL - dL) * v.mix, c);
-    outR = clampToCeiling (dR + (yR - dR) * v.mix, c);
+    g = limiterGainStep (g, limiterTarget (m, v.inputGain, c), v.release);
+    outL = limiterOutput (dL, g, v.inputGain, v.mix, c);
+    outR = limiterOutput (dR, g, v.inputGain, v.mix, c);
 
     ringWrite = r;
     ++frameCounter;
@@ -323,11 +322,7 @@ void DynamicsEngine::processLimiterBlock (float* left, float* right, int frames,
         limiterTargets (gain, length, inputGain, c, wide);
         for (int n = 0; n < length; ++n)
         {
-            const float target = gain[n];
-            if (g > target)
-                g = target;
-            else if (g != target)
-                g = settlingStep (g, target, v.release);
+            g = limiterGainStep (g, gain[n], v.release);
             gain[n] = g;
         }
         limiterOutputs (xL, delayedL, gain, length, inputGain, mix, c, wide);
