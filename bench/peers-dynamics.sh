@@ -1,7 +1,7 @@
 #!/bin/sh
 # Times our dynamics LV2 plug-ins beside open-source peers of the same kind, in the same run
-# over the same file, with lv2blk (CPU time inside run (), 512-frame blocks), and prints the
-# median of several runs per plug-in.
+# over the same file, with lv2blk (CPU time inside run (), 512-frame blocks): the plug-ins of
+# a kind in turns, RUNS rounds, and the median of each.
 #
 #   bench/peers-dynamics.sh [BUILD_DIR] [RUNS]
 #
@@ -25,38 +25,63 @@ sox "$here/examples/sibilant-speech.flac" -r 48000 "$work/speech.wav"
 # Only the LV2 folders of products that were built (a configure with more ids leaves empty ones).
 ours_path=$(find "$here/$build" -path '*Release/LV2/*.lv2/manifest.ttl' | sed 's|/[^/]*\.lv2/manifest.ttl$||' | sort -u | tr '\n' ':')
 
-# label, LV2_PATH, URI, then control settings as "-c symbol value" pairs.
-measure () {
-    label=$1 path=$2 uri=$3
-    shift 3
-    for i in $(seq "$runs"); do
-        LV2_PATH=$path "$work/lv2blk" -b 512 -r 3 -i "$work/speech.wav" "$@" "$uri" | sed -n 's/.*ns_per_frame=\([0-9.]*\).*/\1/p'
-    done | sort -n | awk -v label="$label" '{ v[NR] = $1 } END { printf "%-46s %8.1f ns/frame  (median of %d)\n", label, v[int((NR + 1) / 2)], NR }'
+# One timing of one plug-in: LV2_PATH, URI, then control settings as "-c symbol value" pairs.
+time_one () {
+    path=$1 uri=$2
+    shift 2
+    LV2_PATH=$path "$work/lv2blk" -b 512 -r 3 -i "$work/speech.wav" "$@" "$uri" | sed -n 's/.*ns_per_frame=\([0-9.]*\).*/\1/p'
 }
 
 ours () { LV2_PATH=$ours_path lv2ls | grep "/$1\$"; }
 
-echo "wide-band compressors"
-measure "ours: 2 Dravik (feedback)" "$ours_path" "$(ours dravik)"
-measure "ours: 3 Telmar (linked bus)" "$ours_path" "$(ours telmar)"
-measure "calf Compressor" /usr/lib/lv2 http://calf.sourceforge.net/plugins/Compressor
-measure "lsp compressor_stereo" /usr/lib/lv2 http://lsp-plug.in/plugins/lv2/compressor_stereo
-measure "x42 darc stereo" /usr/lib/lv2 http://gareus.org/oss/lv2/darc#stereo
+# A group of contenders timed in turns, RUNS rounds, so that the machine's slower and faster
+# stretches fall on all of them alike; then each one's median. A contender is one line:
+# label|LV2_PATH|URI|control settings.
+group () {
+    echo "$1"
+    shift
+    results=$(mktemp -p "$work")
+    for round in $(seq "$runs"); do
+        i=0
+        for contender in "$@"; do
+            IFS='|' read -r label path uri controls <<EOF
+$contender
+EOF
+            # shellcheck disable=SC2086
+            echo "$i $(time_one "$path" "$uri" $controls)" >> "$results"
+            i=$((i + 1))
+        done
+    done
+    i=0
+    for contender in "$@"; do
+        label=${contender%%|*}
+        awk -v i="$i" '$1 == i { print $2 }' "$results" | sort -n |
+            awk -v label="$label" '{ v[NR] = $1 } END { printf "%-46s %8.1f ns/frame  (median of %d, in turns)\n", label, v[int((NR + 1) / 2)], NR }'
+        i=$((i + 1))
+    done
+}
 
-echo "split-band side-chain compressors"
-measure "ours: 8 Pellan De-Esser" "$ours_path" "$(ours pellan-de-esser)"
-measure "ours: 17 Velquin (four dynamic bells)" "$ours_path" "$(ours velquin)"
-measure "calf Sidechain Compressor, split de-esser" /usr/lib/lv2 http://calf.sourceforge.net/plugins/SidechainCompressor -c sc_mode 2
-measure "calf Sidechain Compressor, wide-band" /usr/lib/lv2 http://calf.sourceforge.net/plugins/SidechainCompressor
+group "wide-band compressors" \
+    "ours: 2 Dravik (feedback)|$ours_path|$(ours dravik)|" \
+    "ours: 3 Telmar (linked bus)|$ours_path|$(ours telmar)|" \
+    "calf Compressor|/usr/lib/lv2|http://calf.sourceforge.net/plugins/Compressor|" \
+    "lsp compressor_stereo|/usr/lib/lv2|http://lsp-plug.in/plugins/lv2/compressor_stereo|" \
+    "x42 darc stereo|/usr/lib/lv2|http://gareus.org/oss/lv2/darc#stereo|"
 
-echo "multiband compressors"
-measure "ours: 10 Kesmar (three bands)" "$ours_path" "$(ours kesmar)"
-measure "lsp mb_compressor_stereo, three bands" /usr/lib/lv2 http://lsp-plug.in/plugins/lv2/mb_compressor_stereo -c cbe_6 0
-measure "lsp mb_compressor_stereo, four bands" /usr/lib/lv2 http://lsp-plug.in/plugins/lv2/mb_compressor_stereo
-measure "calf Multiband Compressor (four bands)" /usr/lib/lv2 http://calf.sourceforge.net/plugins/MultibandCompressor
+group "split-band side-chain compressors" \
+    "ours: 8 Pellan De-Esser|$ours_path|$(ours pellan-de-esser)|" \
+    "ours: 17 Velquin (four dynamic bells)|$ours_path|$(ours velquin)|" \
+    "calf Sidechain Compressor, split de-esser|/usr/lib/lv2|http://calf.sourceforge.net/plugins/SidechainCompressor|-c sc_mode 2" \
+    "calf Sidechain Compressor, wide-band|/usr/lib/lv2|http://calf.sourceforge.net/plugins/SidechainCompressor|"
 
-echo "look-ahead limiters"
-measure "ours: 9 Tornel" "$ours_path" "$(ours tornel)"
-measure "x42 dpl stereo" /usr/lib/lv2 http://gareus.org/oss/lv2/dpl#stereo
-measure "lsp limiter_stereo" /usr/lib/lv2 http://lsp-plug.in/plugins/lv2/limiter_stereo
-measure "calf Limiter" /usr/lib/lv2 http://calf.sourceforge.net/plugins/Limiter
+group "multiband compressors" \
+    "ours: 10 Kesmar (three bands)|$ours_path|$(ours kesmar)|" \
+    "lsp mb_compressor_stereo, three bands|/usr/lib/lv2|http://lsp-plug.in/plugins/lv2/mb_compressor_stereo|-c cbe_6 0" \
+    "lsp mb_compressor_stereo, four bands|/usr/lib/lv2|http://lsp-plug.in/plugins/lv2/mb_compressor_stereo|" \
+    "calf Multiband Compressor (four bands)|/usr/lib/lv2|http://calf.sourceforge.net/plugins/MultibandCompressor|"
+
+group "look-ahead limiters" \
+    "ours: 9 Tornel|$ours_path|$(ours tornel)|" \
+    "x42 dpl stereo|/usr/lib/lv2|http://gareus.org/oss/lv2/dpl#stereo|" \
+    "lsp limiter_stereo|/usr/lib/lv2|http://lsp-plug.in/plugins/lv2/limiter_stereo|" \
+    "calf Limiter|/usr/lib/lv2|http://calf.sourceforge.net/plugins/Limiter|"
