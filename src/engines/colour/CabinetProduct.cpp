@@ -2,12 +2,24 @@
 // reflections per channel; its procedural impulse and the exchange of a loaded one.
 #include "ColourEngine.h"
 
+#include "../WideVectors.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace vyksuite
 {
 using colour::onePoleStep;
 using colour::readDelayLine;
+
+namespace
+{
+void zeroIfNotFinite (float& state) noexcept
+{
+    if (! std::isfinite (state))
+        state = 0.0f;
+}
+} // namespace
 
 void ColourEngine::makeProceduralCabinet()
 {
@@ -78,5 +90,105 @@ ColourEngine::Frame ColourEngine::processCabinet (float xL, float xR) noexcept
     }
     reflectionWrite = reflectionWrite + 1 == reflectionLength ? 0 : reflectionWrite + 1;
     return f;
+}
+
+void ColourEngine::processCabinetBlock (float* left, float* right, int frames) noexcept
+{
+    // processFrame for this product, a stretch at a time, in passes: the inputs cleaned; the
+    // convolution of the whole stretch; the cuts, the one chain from frame to frame, with the
+    // states in registers; the reflections; the output stage. The same arithmetic on every
+    // sample. The reflections lie at least 23 ms back, more than a stretch even at 8 kHz, so
+    // they only read what earlier stretches wrote.
+    constexpr int most = 64;
+    static_assert (0.023 * 8000.0 > most);
+    float inL[most], inR[most];
+    double conv[2][most];
+    float cut[2][most];
+    float wet[2][most];
+    for (int start = 0; start < frames; start += most)
+    {
+        const int count = std::min (most, frames - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int t = 0; t < count; ++t)
+        {
+            inL[t] = l[t] = std::isfinite (l[t]) ? l[t] : 0.0f;
+            inR[t] = r[t] = std::isfinite (r[t]) ? r[t] : 0.0f;
+            timeSeconds += secondsPerFrame;
+            if (timeSeconds > 1000.0)
+                timeSeconds -= 1000.0;
+        }
+        if (convolver != nullptr)
+            convolver->processRun (inL, inR, conv[0], conv[1], count);
+        else
+            std::fill (&conv[0][0], &conv[0][0] + 2 * most, 0.0);
+
+        const std::size_t firstWrite = reflectionWrite;
+        {
+            // Both channels side by side: two chains keep the processor busier than one. A
+            // state that overflows returns to 0 after its frame, as processFrame's repair
+            // does; the lines keep 0 in place of a sample that is not finite.
+            float low[2] = { filters[0].s0, filters[1].s0 };
+            float high[2] = { filters[0].s2, filters[1].s2 };
+            float* line[2] = { reflectionLines[0].data(), reflectionLines[1].data() };
+            std::size_t w = firstWrite;
+            for (int t = 0; t < count; ++t)
+            {
+                for (std::size_t c = 0; c < 2; ++c)
+                {
+                    const auto x = static_cast<float> (conv[c][static_cast<std::size_t> (t)]);
+                    const float hp = x - onePoleStep (low[c], x, settings.lowPass0);
+                    const float y = onePoleStep (high[c], hp, settings.lowPass2);
+                    cut[c][t] = y;
+                    line[c][w] = std::isfinite (y) ? y : 0.0f;
+                    zeroIfNotFinite (low[c]);
+                    zeroIfNotFinite (high[c]);
+                }
+                w = w + 1 == reflectionLength ? 0 : w + 1;
+            }
+            for (std::size_t c = 0; c < 2; ++c)
+            {
+                filters[c].s0 = low[c];
+                filters[c].s2 = high[c];
+            }
+        }
+        reflectionWrite = (firstWrite + static_cast<std::size_t> (count)) % reflectionLength;
+
+        for (std::size_t c = 0; c < 2; ++c)
+        {
+            // Each tap's fraction is the same for every frame: the write position only moves
+            // by whole samples.
+            const float* line = reflectionLines[c].data();
+            const auto tap = [&] (double delay, float* out)
+            {
+                double position = static_cast<double> (firstWrite) - delay;
+                while (position < 0.0)
+                    position += static_cast<double> (reflectionLength);
+                auto i = static_cast<std::size_t> (position);
+                const auto fraction = static_cast<float> (position - static_cast<double> (i));
+                if (i >= reflectionLength)
+                    i -= reflectionLength;
+                for (int t = 0; t < count; ++t)
+                {
+                    const auto next = i + 1 == reflectionLength ? 0 : i + 1;
+                    out[t] = line[i] + fraction * (line[next] - line[i]);
+                    i = next;
+                }
+            };
+            float first[most], second[most];
+            tap (static_cast<double> (reflectionDelays[c]), first);
+            tap (static_cast<double> (reflectionDelays[2]), second);
+            for (int t = 0; t < count; ++t)
+                wet[c][t] = (second[t] * 0.2f + first[t] * 0.4f) * settings.room + cut[c][t];
+        }
+
+        const float g = settings.outputGain;
+        const float m = settings.mix;
+        for (int t = 0; t < count; ++t)
+        {
+            l[t] = (wet[0][t] * g - inL[t]) * m + inL[t];
+            r[t] = (wet[1][t] * g - inR[t]) * m + inR[t];
+        }
+    }
 }
 } // namespace vyksuite

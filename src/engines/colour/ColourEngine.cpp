@@ -169,6 +169,11 @@ void ColourEngine::processBlock (float* left, float* right, int frames, const fl
 {
     if (! sameValues (newValues))
         takeValues (newValues);
+    if (productId == 53)
+    {
+        processCabinetBlock (left, right, frames);
+        return;
+    }
     for (int n = 0; n < frames; ++n)
         processFrame (left + n, right + n);
 }

@@ -110,6 +110,7 @@ private:
 
     // Cabinet (CabinetProduct.cpp).
     Frame processCabinet (float xL, float xR) noexcept;
+    void processCabinetBlock (float* left, float* right, int frames) noexcept;
     void makeProceduralCabinet();
     void loadConvolver();
 

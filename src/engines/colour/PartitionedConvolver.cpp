@@ -1,9 +1,33 @@
 #include "PartitionedConvolver.h"
 
+#include "../WideVectors.h"
+
 #include <algorithm>
+#include <cstring>
+
+// Four doubles are one register in the wide form and two in the baseline; they never cross
+// a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace vyksuite::colour
 {
+namespace
+{
+using Double4 = double __attribute__ ((vector_size (32)));
+
+VYK_ALWAYS_INLINE Double4 load4 (const double* p) noexcept
+{
+    Double4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+VYK_ALWAYS_INLINE void store4 (double* p, Double4 v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+} // namespace
+
 PartitionedConvolver::Level::Level (int block, int maxPartitions)
     : blockSize (block), fft (2 * block)
 {
@@ -56,7 +80,7 @@ void PartitionedConvolver::Level::reset() noexcept
     newest = 0;
 }
 
-void PartitionedConvolver::Level::runBlock() noexcept
+VYK_ALWAYS_INLINE void PartitionedConvolver::Level::runBlock() noexcept
 {
     const int size = 2 * blockSize;
     const auto offset = [size] (int slot) { return static_cast<std::size_t> (slot * size); };
@@ -117,50 +141,118 @@ void PartitionedConvolver::setImpulse (const float* taps, int count)
 
 void PartitionedConvolver::reset() noexcept
 {
-    headHistory.fill (0.0);
-    headPosition = 0;
+    for (auto& history : headHistory)
+        history.fill (0.0);
+    headStart = 0;
     for (auto& level : levels)
         level.reset();
 }
 
 void PartitionedConvolver::process (float left, float right, double& outLeft, double& outRight) noexcept
 {
-    // The head's history holds each frame twice, headLength pairs apart, so the newest
-    // headLength frames always lie contiguously, oldest first, ending at the newest.
-    const auto p = static_cast<std::size_t> (2 * headPosition);
-    const auto l = static_cast<double> (left), r = static_cast<double> (right);
-    headHistory[p] = l;
-    headHistory[p + 1] = r;
-    headHistory[p + 2 * headLength] = l;
-    headHistory[p + 2 * headLength + 1] = r;
-    const double* window = headHistory.data() + p + 2;
-    headPosition = headPosition + 1 == headLength ? 0 : headPosition + 1;
+    processRun (&left, &right, &outLeft, &outRight, 1);
+}
 
-    double sums[4] = {};
-    for (int k = 0; k < headLength; k += 2)
+void PartitionedConvolver::processRun (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept
+{
+    // Level 0's block is headLength frames long: a stretch ends where its block does.
+    const bool wide = wideVectors();
+    while (count > 0)
     {
-        sums[0] += head[static_cast<std::size_t> (k)] * window[2 * k];
-        sums[1] += head[static_cast<std::size_t> (k)] * window[2 * k + 1];
-        sums[2] += head[static_cast<std::size_t> (k + 1)] * window[2 * k + 2];
-        sums[3] += head[static_cast<std::size_t> (k + 1)] * window[2 * k + 3];
+        const int stretch = std::min (count, headLength - levels[0].position);
+        if (wide)
+            processStretchWide (left, right, outLeft, outRight, stretch);
+        else
+            processStretchBaseline (left, right, outLeft, outRight, stretch);
+        left += stretch;
+        right += stretch;
+        outLeft += stretch;
+        outRight += stretch;
+        count -= stretch;
     }
-    outLeft = sums[0] + sums[2];
-    outRight = sums[1] + sums[3];
+}
 
+VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, const float* right, double* outLeft,
+                                                             double* outRight, int count) noexcept
+{
+    // The head, directly: frame t of the stretch meets the headLength inputs that end at it,
+    // oldest first; even and odd taps in two sums, each in the order of its taps.
+    constexpr int kept = headLength - 1;
+    if (headStart + kept + count > historyLength)
+    {
+        for (auto& history : headHistory)
+            std::copy (history.begin() + headStart, history.begin() + headStart + kept, history.begin());
+        headStart = 0;
+    }
+    double* const history[2] = { headHistory[0].data() + headStart, headHistory[1].data() + headStart };
+    headStart += count;
+    for (int t = 0; t < count; ++t)
+    {
+        history[0][kept + t] = static_cast<double> (left[t]);
+        history[1][kept + t] = static_cast<double> (right[t]);
+    }
+    double* const out[2] = { outLeft, outRight };
+    const double* h = head.data();
+    for (int c = 0; c < 2; ++c)
+    {
+        // Four frames side by side, each lane summing in the order of the frame entry.
+        const double* x = history[c];
+        int t = 0;
+        for (; t + 4 <= count; t += 4)
+        {
+            Double4 even {}, odd {};
+            for (int k = 0; k < headLength; k += 2)
+            {
+                even += h[k] * load4 (x + t + k);
+                odd += h[k + 1] * load4 (x + t + k + 1);
+            }
+            store4 (out[c] + t, even + odd);
+        }
+        for (; t < count; ++t)
+        {
+            double even = 0.0, odd = 0.0;
+            for (int k = 0; k < headLength; k += 2)
+            {
+                even += h[k] * x[t + k];
+                odd += h[k + 1] * x[t + k + 1];
+            }
+            out[c][t] = even + odd;
+        }
+    }
+
+    // The longer taps, from blocks computed before.
     for (auto& level : levels)
     {
         if (level.partitions == 0)
             continue;
-        const auto i = static_cast<std::size_t> (level.position);
-        outLeft += level.outputRe[i];
-        outRight += level.outputIm[i];
-        level.inputRe[static_cast<std::size_t> (level.blockSize) + i] = l;
-        level.inputIm[static_cast<std::size_t> (level.blockSize) + i] = r;
-        if (++level.position == level.blockSize)
+        const auto first = static_cast<std::size_t> (level.position);
+        const auto newest = static_cast<std::size_t> (level.blockSize) + first;
+        for (int t = 0; t < count; ++t)
+        {
+            const auto i = static_cast<std::size_t> (t);
+            outLeft[t] += level.outputRe[first + i];
+            outRight[t] += level.outputIm[first + i];
+            level.inputRe[newest + i] = static_cast<double> (left[t]);
+            level.inputIm[newest + i] = static_cast<double> (right[t]);
+        }
+        level.position += count;
+        if (level.position == level.blockSize)
         {
             level.position = 0;
             level.runBlock();
         }
     }
+}
+
+VYK_WIDE_VECTORS void PartitionedConvolver::processStretchWide (const float* left, const float* right, double* outLeft,
+                                                                double* outRight, int count) noexcept
+{
+    processStretch (left, right, outLeft, outRight, count);
+}
+
+void PartitionedConvolver::processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight,
+                                                   int count) noexcept
+{
+    processStretch (left, right, outLeft, outRight, count);
 }
 } // namespace vyksuite::colour

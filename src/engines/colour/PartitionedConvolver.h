@@ -34,6 +34,10 @@ public:
     /** Adds one frame and returns both channels' convolution at this frame. */
     void process (float left, float right, double& outLeft, double& outRight) noexcept;
 
+    /** Adds count frames and writes both channels' convolution at each of them: the very
+        values of one process call per frame. */
+    void processRun (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
+
 private:
     /** One uniformly partitioned overlap-save convolution of the taps from blockSize on. */
     struct Level
@@ -56,10 +60,20 @@ private:
         std::vector<double> outputRe, outputIm;    ///< this block's output, B
     };
 
+    /** At most headLength frames that cross no block's end: every level's block is a
+        multiple of headLength. */
+    void processStretch (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
+    void processStretchWide (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
+    void processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
+
     int headTaps = 0;
-    std::array<double, headLength> head {};                ///< the first taps, reversed
-    std::array<double, 4 * headLength> headHistory {};     ///< interleaved pairs, written twice
-    int headPosition = 0;
+    std::array<double, headLength> head {};  ///< the first taps, reversed
+    /** Per channel the inputs, oldest first: the last headLength − 1 of them start at
+        headStart. New ones join at the end until the room runs out; then the last
+        headLength − 1 move to the front. */
+    static constexpr int historyLength = headLength - 1 + 4 * headLength;
+    std::array<std::array<double, historyLength>, 2> headHistory {};
+    int headStart = 0;
     std::array<Level, 2> levels;
 };
 } // namespace vyksuite::colour
