@@ -93,24 +93,26 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::runBlock() noexcept
     std::copy (inputIm.begin(), inputIm.end(), xi);
     fft.forward (xr, xi);
 
-    // Partition k meets the input spectrum k blocks old.
+    // Partition k meets the input spectrum k blocks old. Four bins at a time, their sums held
+    // in registers over the partitions, each added to in the order of the partitions.
     double* sr = sumRe.data();
     double* si = sumIm.data();
-    std::fill (sumRe.begin(), sumRe.end(), 0.0);
-    std::fill (sumIm.begin(), sumIm.end(), 0.0);
-    int slot = newest;
-    for (int k = 0; k < partitions; ++k)
+    for (int b = 0; b < size; b += 4)
     {
-        const double* ar = spectraRe.data() + offset (slot);
-        const double* ai = spectraIm.data() + offset (slot);
-        const double* hr = filterRe.data() + offset (k);
-        const double* hi = filterIm.data() + offset (k);
-        for (int b = 0; b < size; ++b)
+        Double4 accR {}, accI {};
+        int slot = newest;
+        for (int k = 0; k < partitions; ++k)
         {
-            sr[b] += ar[b] * hr[b] - ai[b] * hi[b];
-            si[b] += ar[b] * hi[b] + ai[b] * hr[b];
+            const Double4 ar = load4 (spectraRe.data() + offset (slot) + b);
+            const Double4 ai = load4 (spectraIm.data() + offset (slot) + b);
+            const Double4 hr = load4 (filterRe.data() + offset (k) + b);
+            const Double4 hi = load4 (filterIm.data() + offset (k) + b);
+            accR += ar * hr - ai * hi;
+            accI += ar * hi + ai * hr;
+            slot = slot == 0 ? partitions - 1 : slot - 1;
         }
-        slot = slot == 0 ? partitions - 1 : slot - 1;
+        store4 (sr + b, accR);
+        store4 (si + b, accI);
     }
     fft.inverse (sr, si);
 
