@@ -173,53 +173,64 @@ struct Stages
         }
     }
 
-    static VYK_ALWAYS_INLINE void transform (int n, Sample* re, Sample* im, Sample* scratchRe, Sample* scratchIm,
-                                             const Sample* wr, const Sample* wi) noexcept
+    /** From (inR, inI) to (outR, outI), which are either the very same arrays or apart.
+        The stages alternate between the output and the scratch, starting so that the last
+        radix-4 stage writes the output: only the in-place transform of an odd count of
+        radix-4 stages ends in the scratch and copies back. */
+    static VYK_ALWAYS_INLINE void transform (int n, const Sample* inR, const Sample* inI, Sample* outR, Sample* outI,
+                                             Sample* scratchR, Sample* scratchI, const Sample* wr, const Sample* wi) noexcept
     {
-        Sample* xr = re;
-        Sample* xi = im;
-        Sample* yr = scratchRe;
-        Sample* yi = scratchIm;
+        int radix4Stages = 0;
+        for (int length = n; length >= 4; length /= 4)
+            ++radix4Stages;
+        bool toOutput = radix4Stages % 2 == 1 && inR != outR;
+
+        const Sample* xr = inR;
+        const Sample* xi = inI;
         int length = n, stride = 1;
         for (; length >= 4; length /= 4, stride *= 4)
         {
+            Sample* yr = toOutput ? outR : scratchR;
+            Sample* yi = toOutput ? outI : scratchI;
             radix4 (length, stride, xr, xi, yr, yi, wr, wi);
             wr += 3 * (length / 4);
             wi += 3 * (length / 4);
-            std::swap (xr, yr);
-            std::swap (xi, yi);
+            xr = yr;
+            xi = yi;
+            toOutput = ! toOutput;
+        }
+        if (xr != outR)
+        {
+            std::copy (xr, xr + n, outR);
+            std::copy (xi, xi + n, outI);
         }
         if (length == 2)
         {
             // The last stage of a size that is not a power of four: twiddles of 1, in place.
             for (int q = 0; q < stride; ++q)
             {
-                const Sample ar = xr[q], ai = xi[q], br = xr[q + stride], bi = xi[q + stride];
-                xr[q] = ar + br;
-                xi[q] = ai + bi;
-                xr[q + stride] = ar - br;
-                xi[q + stride] = ai - bi;
+                const Sample ar = outR[q], ai = outI[q], br = outR[q + stride], bi = outI[q + stride];
+                outR[q] = ar + br;
+                outI[q] = ai + bi;
+                outR[q + stride] = ar - br;
+                outI[q + stride] = ai - bi;
             }
-        }
-        if (xr != re)
-        {
-            std::copy (xr, xr + n, re);
-            std::copy (xi, xi + n, im);
         }
     }
 };
 
 template <typename Sample>
-VYK_WIDE_VECTORS void transformWide (int n, Sample* re, Sample* im, Sample* scratchRe, Sample* scratchIm, const Sample* wr,
-                                     const Sample* wi) noexcept
+VYK_WIDE_VECTORS void transformWide (int n, const Sample* inR, const Sample* inI, Sample* outR, Sample* outI, Sample* scratchR,
+                                     Sample* scratchI, const Sample* wr, const Sample* wi) noexcept
 {
-    Stages<Sample, 4>::transform (n, re, im, scratchRe, scratchIm, wr, wi);
+    Stages<Sample, 4>::transform (n, inR, inI, outR, outI, scratchR, scratchI, wr, wi);
 }
 
 template <typename Sample>
-void transformBaseline (int n, Sample* re, Sample* im, Sample* scratchRe, Sample* scratchIm, const Sample* wr, const Sample* wi) noexcept
+void transformBaseline (int n, const Sample* inR, const Sample* inI, Sample* outR, Sample* outI, Sample* scratchR, Sample* scratchI,
+                        const Sample* wr, const Sample* wi) noexcept
 {
-    Stages<Sample, 16 / sizeof (Sample)>::transform (n, re, im, scratchRe, scratchIm, wr, wi);
+    Stages<Sample, 16 / sizeof (Sample)>::transform (n, inR, inI, outR, outI, scratchR, scratchI, wr, wi);
 }
 } // namespace
 
@@ -247,26 +258,34 @@ Fft<Sample>::Fft (int size) : n (size)
 template <typename Sample>
 void Fft<Sample>::forward (Sample* re, Sample* im) const noexcept
 {
-    transform (re, im);
+    transform (re, im, re, im);
 }
 
 template <typename Sample>
 void Fft<Sample>::inverse (Sample* re, Sample* im) const noexcept
 {
-    for (int k = 0; k < n; ++k)
-        im[k] = -im[k];
-    transform (re, im);
-    for (int k = 0; k < n; ++k)
-        im[k] = -im[k];
+    transform (im, re, im, re);
 }
 
 template <typename Sample>
-void Fft<Sample>::transform (Sample* re, Sample* im) const noexcept
+void Fft<Sample>::forward (const Sample* inRe, const Sample* inIm, Sample* outRe, Sample* outIm) const noexcept
+{
+    transform (inRe, inIm, outRe, outIm);
+}
+
+template <typename Sample>
+void Fft<Sample>::inverse (const Sample* inRe, const Sample* inIm, Sample* outRe, Sample* outIm) const noexcept
+{
+    transform (inIm, inRe, outIm, outRe);
+}
+
+template <typename Sample>
+void Fft<Sample>::transform (const Sample* inRe, const Sample* inIm, Sample* outRe, Sample* outIm) const noexcept
 {
     if (wideVectors())
-        transformWide (n, re, im, scratchRe.data(), scratchIm.data(), twiddleRe.data(), twiddleIm.data());
+        transformWide (n, inRe, inIm, outRe, outIm, scratchRe.data(), scratchIm.data(), twiddleRe.data(), twiddleIm.data());
     else
-        transformBaseline (n, re, im, scratchRe.data(), scratchIm.data(), twiddleRe.data(), twiddleIm.data());
+        transformBaseline (n, inRe, inIm, outRe, outIm, scratchRe.data(), scratchIm.data(), twiddleRe.data(), twiddleIm.data());
 }
 
 template class Fft<float>;

@@ -25,12 +25,17 @@ public:
     /** X[k] = sum over j of x[j] e^(-2 pi i j k / n), in place. */
     void forward (Sample* re, Sample* im) const noexcept;
 
-    /** x[j] = sum over k of X[k] e^(+2 pi i j k / n), without the 1 / n: the conjugate of
-        the forward transform of the conjugate. */
+    /** x[j] = sum over k of X[k] e^(+2 pi i j k / n), without the 1 / n: the forward
+        transform with the real and imaginary parts exchanged on the way in and out. */
     void inverse (Sample* re, Sample* im) const noexcept;
 
+    /** The same transforms from one pair of arrays into another (the input is kept); the
+        two pairs must not overlap. */
+    void forward (const Sample* inRe, const Sample* inIm, Sample* outRe, Sample* outIm) const noexcept;
+    void inverse (const Sample* inRe, const Sample* inIm, Sample* outRe, Sample* outIm) const noexcept;
+
 private:
-    void transform (Sample* re, Sample* im) const noexcept;
+    void transform (const Sample* inRe, const Sample* inIm, Sample* outRe, Sample* outIm) const noexcept;
 
     int n;
     /** Per radix-4 stage of length L (n, n/4, ... down to 4): W^p, W^2p and W^3p for

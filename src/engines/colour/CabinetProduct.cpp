@@ -5,21 +5,14 @@
 #include "../WideVectors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace vyksuite
 {
 using colour::onePoleStep;
 using colour::readDelayLine;
-
-namespace
-{
-void zeroIfNotFinite (float& state) noexcept
-{
-    if (! std::isfinite (state))
-        state = 0.0f;
-}
-} // namespace
 
 void ColourEngine::makeProceduralCabinet()
 {
@@ -125,54 +118,86 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
 
         const std::size_t firstWrite = reflectionWrite;
         {
-            // Both channels side by side: two chains keep the processor busier than one. A
-            // state that overflows returns to 0 after its frame, as processFrame's repair
-            // does; the lines keep 0 in place of a sample that is not finite.
-            float low[2] = { filters[0].s0, filters[1].s0 };
-            float high[2] = { filters[0].s2, filters[1].s2 };
-            float* line[2] = { reflectionLines[0].data(), reflectionLines[1].data() };
+            // Both channels side by side in the lanes of one vector (the other two idle), each
+            // lane the arithmetic of onePoleStep. The flush of a tiny state and the return of
+            // one that overflowed to 0 (processFrame's repair) are taken by branches, off the
+            // chain from one frame to the next; the lines keep 0 in place of a sample that is
+            // not finite.
+            using Float4 = float __attribute__ ((vector_size (16)));
+            using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+            const auto anyLane = [] (Int4 mask) { return (mask[0] | mask[1]) != 0; };
+            const auto magnitude = [] (Float4 v) { return std::bit_cast<Float4> (std::bit_cast<Int4> (v) & 0x7fffffff); };
+            const Float4 tiny { 1.0e-20f, 1.0e-20f, 1.0e-20f, 1.0e-20f };
+            const Float4 zero {};
+            const float a0 = settings.lowPass0, a2 = settings.lowPass2;
+            Float4 low { filters[0].s0, filters[1].s0, 0.0f, 0.0f };
+            Float4 high { filters[0].s2, filters[1].s2, 0.0f, 0.0f };
+            float* lineL = reflectionLines[0].data();
+            float* lineR = reflectionLines[1].data();
             std::size_t w = firstWrite;
             for (int t = 0; t < count; ++t)
             {
-                for (std::size_t c = 0; c < 2; ++c)
+                const Float4 x { static_cast<float> (conv[0][t]), static_cast<float> (conv[1][t]), 0.0f, 0.0f };
+                low = low + a0 * (x - low);
+                if (anyLane (magnitude (low) < tiny))
+                    low = magnitude (low) < tiny ? zero : low;
+                const Float4 hp = x - low;
+                high = high + a2 * (hp - high);
+                if (anyLane (magnitude (high) < tiny))
+                    high = magnitude (high) < tiny ? zero : high;
+                cut[0][t] = high[0];
+                cut[1][t] = high[1];
+                const Int4 lowBad = (low - low) != zero;
+                const Int4 highBad = (high - high) != zero;
+                if (anyLane (lowBad | highBad)) [[unlikely]]
                 {
-                    const auto x = static_cast<float> (conv[c][static_cast<std::size_t> (t)]);
-                    const float hp = x - onePoleStep (low[c], x, settings.lowPass0);
-                    const float y = onePoleStep (high[c], hp, settings.lowPass2);
-                    cut[c][t] = y;
-                    line[c][w] = std::isfinite (y) ? y : 0.0f;
-                    zeroIfNotFinite (low[c]);
-                    zeroIfNotFinite (high[c]);
+                    lineL[w] = std::isfinite (high[0]) ? high[0] : 0.0f;
+                    lineR[w] = std::isfinite (high[1]) ? high[1] : 0.0f;
+                    low = lowBad ? zero : low;
+                    high = highBad ? zero : high;
+                }
+                else
+                {
+                    lineL[w] = high[0];
+                    lineR[w] = high[1];
                 }
                 w = w + 1 == reflectionLength ? 0 : w + 1;
             }
-            for (std::size_t c = 0; c < 2; ++c)
-            {
-                filters[c].s0 = low[c];
-                filters[c].s2 = high[c];
-            }
+            filters[0].s0 = low[0];
+            filters[1].s0 = low[1];
+            filters[0].s2 = high[0];
+            filters[1].s2 = high[1];
         }
         reflectionWrite = (firstWrite + static_cast<std::size_t> (count)) % reflectionLength;
 
         for (std::size_t c = 0; c < 2; ++c)
         {
             // Each tap's fraction is the same for every frame: the write position only moves
-            // by whole samples.
+            // by whole samples. Between the line's ends a tap reads consecutive samples.
             const float* line = reflectionLines[c].data();
+            const std::size_t length = reflectionLength;
             const auto tap = [&] (double delay, float* out)
             {
                 double position = static_cast<double> (firstWrite) - delay;
                 while (position < 0.0)
-                    position += static_cast<double> (reflectionLength);
+                    position += static_cast<double> (length);
                 auto i = static_cast<std::size_t> (position);
                 const auto fraction = static_cast<float> (position - static_cast<double> (i));
-                if (i >= reflectionLength)
-                    i -= reflectionLength;
-                for (int t = 0; t < count; ++t)
+                if (i >= length)
+                    i -= length;
+                for (int t = 0; t < count;)
                 {
-                    const auto next = i + 1 == reflectionLength ? 0 : i + 1;
-                    out[t] = line[i] + fraction * (line[next] - line[i]);
-                    i = next;
+                    const int run = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (count - t), length - 1 - i));
+                    for (int k = 0; k < run; ++k)
+                        out[t + k] = line[i + k] + fraction * (line[i + k + 1] - line[i + k]);
+                    t += run;
+                    i += static_cast<std::size_t> (run);
+                    if (t < count)
+                    {
+                        out[t] = line[i] + fraction * (line[0] - line[i]);  // the last sample, then the first
+                        ++t;
+                        i = 0;
+                    }
                 }
             };
             float first[most], second[most];

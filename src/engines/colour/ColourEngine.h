@@ -43,7 +43,8 @@ public:
     void process (float* left, float* right, const float* values) noexcept;
 
     /** frames stereo frames in place, all with the same values: the same result as one
-        process call per frame. */
+        process call per frame (for the cabinet up to the rounding of a double in its
+        convolution, whose whole blocks take their first taps through the transform). */
     void processBlock (float* left, float* right, int frames, const float* values) noexcept;
 
     int latencySamples() const noexcept { return latency; }

@@ -32,17 +32,18 @@ PartitionedConvolver::Level::Level (int block, int maxPartitions)
     : blockSize (block), fft (2 * block)
 {
     const auto size = static_cast<std::size_t> (2 * block);
-    const auto all = size * static_cast<std::size_t> (maxPartitions);
     inputRe.assign (size, 0.0);
     inputIm.assign (size, 0.0);
-    filterRe.assign (all, 0.0);
-    filterIm.assign (all, 0.0);
-    spectraRe.assign (all, 0.0);
-    spectraIm.assign (all, 0.0);
+    leadingRe.assign (size, 0.0);
+    leadingIm.assign (size, 0.0);
+    filterRe.assign (size * static_cast<std::size_t> (maxPartitions), 0.0);
+    filterIm.assign (filterRe.size(), 0.0);
+    spectraRe.assign (size * static_cast<std::size_t> (maxPartitions + 1), 0.0);
+    spectraIm.assign (spectraRe.size(), 0.0);
+    productRe.assign (size, 0.0);
+    productIm.assign (size, 0.0);
     sumRe.assign (size, 0.0);
     sumIm.assign (size, 0.0);
-    outputRe.assign (static_cast<std::size_t> (block), 0.0);
-    outputIm.assign (static_cast<std::size_t> (block), 0.0);
 }
 
 void PartitionedConvolver::Level::setTaps (const float* taps, int count, int first)
@@ -50,21 +51,25 @@ void PartitionedConvolver::Level::setTaps (const float* taps, int count, int fir
     const int size = 2 * blockSize;
     const int maxPartitions = static_cast<int> (filterRe.size()) / size;
     partitions = std::clamp ((count - first + blockSize - 1) / blockSize, 0, maxPartitions);
+    ringLength = partitions + 1;
 
-    std::fill (filterRe.begin(), filterRe.end(), 0.0);
-    std::fill (filterIm.begin(), filterIm.end(), 0.0);
     const double scale = 1.0 / static_cast<double> (size);
-    for (int k = 0; k < partitions; ++k)
+    const auto transform = [&] (double* re, double* im, int from)
     {
-        double* re = filterRe.data() + k * size;
-        double* im = filterIm.data() + k * size;
+        std::fill (re, re + size, 0.0);
+        std::fill (im, im + size, 0.0);
         for (int j = 0; j < blockSize; ++j)
         {
-            const int tap = first + k * blockSize + j;
+            const int tap = from + j;
             re[j] = tap < count ? static_cast<double> (taps[tap]) * scale : 0.0;
         }
         fft.forward (re, im);
-    }
+    };
+    std::fill (filterRe.begin(), filterRe.end(), 0.0);
+    std::fill (filterIm.begin(), filterIm.end(), 0.0);
+    for (int k = 0; k < partitions; ++k)
+        transform (filterRe.data() + k * size, filterIm.data() + k * size, first + k * blockSize);
+    transform (leadingRe.data(), leadingIm.data(), first - blockSize);
     reset();
 }
 
@@ -74,33 +79,46 @@ void PartitionedConvolver::Level::reset() noexcept
     std::fill (inputIm.begin(), inputIm.end(), 0.0);
     std::fill (spectraRe.begin(), spectraRe.end(), 0.0);
     std::fill (spectraIm.begin(), spectraIm.end(), 0.0);
-    std::fill (outputRe.begin(), outputRe.end(), 0.0);
-    std::fill (outputIm.begin(), outputIm.end(), 0.0);
+    std::fill (sumRe.begin(), sumRe.end(), 0.0);
+    std::fill (sumIm.begin(), sumIm.end(), 0.0);
     position = 0;
     newest = 0;
+    nextReady = true;
 }
 
-VYK_ALWAYS_INLINE void PartitionedConvolver::Level::runBlock() noexcept
+VYK_ALWAYS_INLINE void PartitionedConvolver::Level::pushSpectrum() noexcept
 {
+    const auto size = static_cast<std::size_t> (2 * blockSize);
+    newest = newest + 1 == ringLength ? 0 : newest + 1;
+    double* xr = spectraRe.data() + static_cast<std::size_t> (newest) * size;
+    double* xi = spectraIm.data() + static_cast<std::size_t> (newest) * size;
+    fft.forward (inputRe.data(), inputIm.data(), xr, xi);
+
+    // The block just completed becomes the first half of the next transform's input.
+    std::copy (inputRe.begin() + blockSize, inputRe.end(), inputRe.begin());
+    std::copy (inputIm.begin() + blockSize, inputIm.end(), inputIm.begin());
+}
+
+VYK_ALWAYS_INLINE void PartitionedConvolver::Level::accumulate (bool withLeading, int lag) noexcept
+{
+    // Four bins at a time, their sums held in registers over the partitions, each added to in
+    // the order of the partitions.
     const int size = 2 * blockSize;
     const auto offset = [size] (int slot) { return static_cast<std::size_t> (slot * size); };
-
-    // The spectrum of the last two blocks joins the ring as its newest entry.
-    newest = newest + 1 == partitions ? 0 : newest + 1;
-    double* xr = spectraRe.data() + offset (newest);
-    double* xi = spectraIm.data() + offset (newest);
-    std::copy (inputRe.begin(), inputRe.end(), xr);
-    std::copy (inputIm.begin(), inputIm.end(), xi);
-    fft.forward (xr, xi);
-
-    // Partition k meets the input spectrum k blocks old. Four bins at a time, their sums held
-    // in registers over the partitions, each added to in the order of the partitions.
-    double* sr = sumRe.data();
-    double* si = sumIm.data();
+    const int firstSlot = (newest - lag + ringLength) % ringLength;
     for (int b = 0; b < size; b += 4)
     {
         Double4 accR {}, accI {};
-        int slot = newest;
+        if (withLeading)
+        {
+            const Double4 ar = load4 (spectraRe.data() + offset (newest) + b);
+            const Double4 ai = load4 (spectraIm.data() + offset (newest) + b);
+            const Double4 hr = load4 (leadingRe.data() + b);
+            const Double4 hi = load4 (leadingIm.data() + b);
+            accR = ar * hr - ai * hi;
+            accI = ar * hi + ai * hr;
+        }
+        int slot = firstSlot;
         for (int k = 0; k < partitions; ++k)
         {
             const Double4 ar = load4 (spectraRe.data() + offset (slot) + b);
@@ -109,18 +127,29 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::runBlock() noexcept
             const Double4 hi = load4 (filterIm.data() + offset (k) + b);
             accR += ar * hr - ai * hi;
             accI += ar * hi + ai * hr;
-            slot = slot == 0 ? partitions - 1 : slot - 1;
+            slot = slot == 0 ? ringLength - 1 : slot - 1;
         }
-        store4 (sr + b, accR);
-        store4 (si + b, accI);
+        store4 (productRe.data() + b, accR);
+        store4 (productIm.data() + b, accI);
     }
-    fft.inverse (sr, si);
+    // Overlap-save: the second half is the linear convolution.
+    fft.inverse (productRe.data(), productIm.data(), sumRe.data(), sumIm.data());
+}
 
-    // Overlap-save: the second half is the linear convolution; it plays during the next block.
-    std::copy (sumRe.begin() + blockSize, sumRe.end(), outputRe.begin());
-    std::copy (sumIm.begin() + blockSize, sumIm.end(), outputIm.begin());
-    std::copy (inputRe.begin() + blockSize, inputRe.end(), inputRe.begin());
-    std::copy (inputIm.begin() + blockSize, inputIm.end(), inputIm.begin());
+VYK_ALWAYS_INLINE void PartitionedConvolver::Level::computeNext() noexcept
+{
+    // Partition k (taps from first + k B) meets the input spectrum k blocks older than the
+    // newest, for the block that starts now.
+    accumulate (false, 0);
+    nextReady = true;
+}
+
+VYK_ALWAYS_INLINE void PartitionedConvolver::Level::computeWhole() noexcept
+{
+    // For the block just pushed: the leading partition meets its own spectrum, partition k
+    // the one k + 1 blocks older.
+    accumulate (true, 1);
+    nextReady = false;
 }
 
 PartitionedConvolver::PartitionedConvolver()
@@ -177,8 +206,7 @@ void PartitionedConvolver::processRun (const float* left, const float* right, do
 VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, const float* right, double* outLeft,
                                                              double* outRight, int count) noexcept
 {
-    // The head, directly: frame t of the stretch meets the headLength inputs that end at it,
-    // oldest first; even and odd taps in two sums, each in the order of its taps.
+    // The history of the head: the inputs, kept for frames that sum it directly.
     constexpr int kept = headLength - 1;
     if (headStart + kept + count > historyLength)
     {
@@ -193,55 +221,81 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, 
         history[0][kept + t] = static_cast<double> (left[t]);
         history[1][kept + t] = static_cast<double> (right[t]);
     }
-    double* const out[2] = { outLeft, outRight };
-    const double* h = head.data();
-    for (int c = 0; c < 2; ++c)
+
+    Level& first = levels[0];
+    const bool wholeBlock = first.partitions > 0 && count == headLength;
+    if (wholeBlock)
     {
-        // Four frames side by side, each lane summing in the order of the frame entry.
-        const double* x = history[c];
-        int t = 0;
-        for (; t + 4 <= count; t += 4)
+        // The whole block's input is here: its output comes from one transform, the first
+        // taps included.
+        const auto newest = static_cast<std::size_t> (headLength);
+        for (int t = 0; t < count; ++t)
         {
-            Double4 even {}, odd {};
-            for (int k = 0; k < headLength; k += 2)
-            {
-                even += h[k] * load4 (x + t + k);
-                odd += h[k + 1] * load4 (x + t + k + 1);
-            }
-            store4 (out[c] + t, even + odd);
+            first.inputRe[newest + static_cast<std::size_t> (t)] = static_cast<double> (left[t]);
+            first.inputIm[newest + static_cast<std::size_t> (t)] = static_cast<double> (right[t]);
         }
-        for (; t < count; ++t)
+        first.pushSpectrum();
+        first.computeWhole();
+        std::copy (first.sumRe.begin() + headLength, first.sumRe.end(), outLeft);
+        std::copy (first.sumIm.begin() + headLength, first.sumIm.end(), outRight);
+    }
+    else
+    {
+        // The head, directly: frame t of the stretch meets the headLength inputs that end at
+        // it, oldest first; even and odd taps in two sums, each in the order of its taps.
+        double* const out[2] = { outLeft, outRight };
+        const double* h = head.data();
+        for (int c = 0; c < 2; ++c)
         {
-            double even = 0.0, odd = 0.0;
-            for (int k = 0; k < headLength; k += 2)
+            // Four frames side by side, each lane summing in the order of the frame entry.
+            const double* x = history[c];
+            int t = 0;
+            for (; t + 4 <= count; t += 4)
             {
-                even += h[k] * x[t + k];
-                odd += h[k + 1] * x[t + k + 1];
+                Double4 even {}, odd {};
+                for (int k = 0; k < headLength; k += 2)
+                {
+                    even += h[k] * load4 (x + t + k);
+                    odd += h[k + 1] * load4 (x + t + k + 1);
+                }
+                store4 (out[c] + t, even + odd);
             }
-            out[c][t] = even + odd;
+            for (; t < count; ++t)
+            {
+                double even = 0.0, odd = 0.0;
+                for (int k = 0; k < headLength; k += 2)
+                {
+                    even += h[k] * x[t + k];
+                    odd += h[k + 1] * x[t + k + 1];
+                }
+                out[c][t] = even + odd;
+            }
         }
     }
 
     // The longer taps, from blocks computed before.
-    for (auto& level : levels)
+    for (std::size_t n = wholeBlock ? 1 : 0; n < levels.size(); ++n)
     {
+        Level& level = levels[n];
         if (level.partitions == 0)
             continue;
-        const auto first = static_cast<std::size_t> (level.position);
-        const auto newest = static_cast<std::size_t> (level.blockSize) + first;
+        if (! level.nextReady)
+            level.computeNext();
+        const auto current = static_cast<std::size_t> (level.blockSize + level.position);
         for (int t = 0; t < count; ++t)
         {
-            const auto i = static_cast<std::size_t> (t);
-            outLeft[t] += level.outputRe[first + i];
-            outRight[t] += level.outputIm[first + i];
-            level.inputRe[newest + i] = static_cast<double> (left[t]);
-            level.inputIm[newest + i] = static_cast<double> (right[t]);
+            const auto i = current + static_cast<std::size_t> (t);
+            outLeft[t] += level.sumRe[i];
+            outRight[t] += level.sumIm[i];
+            level.inputRe[i] = static_cast<double> (left[t]);
+            level.inputIm[i] = static_cast<double> (right[t]);
         }
         level.position += count;
         if (level.position == level.blockSize)
         {
             level.position = 0;
-            level.runBlock();
+            level.pushSpectrum();
+            level.computeNext();
         }
     }
 }

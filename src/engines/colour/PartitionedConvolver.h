@@ -12,11 +12,14 @@ namespace vyksuite::colour
     latency, equal to the direct form Σ h[j]·x[n−j] up to double-precision rounding.
 
     Both channels travel together as one complex signal (left real, right imaginary): the
-    impulse is real, so the product of spectra keeps them apart. The first 32 taps are summed
-    directly every frame; taps 32 to 255 and 256 to 2047 run as two uniformly partitioned
-    overlap-save convolutions with blocks of 32 and 256 frames. A level's block only needs
-    input that is at least one block old, so it is computed at the end of the previous block
-    and read out frame by frame. Nothing allocates after construction. */
+    impulse is real, so the product of spectra keeps them apart. Taps 32 to 255 and 256 to
+    2047 run as two uniformly partitioned overlap-save convolutions with blocks of 32 and
+    256 frames. A level's block only needs input that is at least one block old, so it is
+    computed at the end of the previous block and read out frame by frame. The first 32 taps
+    are summed directly every frame; but a run that holds a whole block of 32 frames, from
+    its first frame, has all of that block's input at hand, and there the first taps join
+    the others as one more partition of the block's single transform. Nothing allocates
+    after construction. */
 class PartitionedConvolver
 {
 public:
@@ -34,30 +37,44 @@ public:
     /** Adds one frame and returns both channels' convolution at this frame. */
     void process (float left, float right, double& outLeft, double& outRight) noexcept;
 
-    /** Adds count frames and writes both channels' convolution at each of them: the very
-        values of one process call per frame. */
+    /** Adds count frames and writes both channels' convolution at each of them: the values
+        of one process call per frame, up to double-precision rounding (whole blocks take
+        their first taps through the transform). */
     void processRun (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
 
 private:
-    /** One uniformly partitioned overlap-save convolution of the taps from blockSize on. */
+    /** One uniformly partitioned overlap-save convolution of the taps from `first` on, in
+        blocks of B frames, and for level 0 the partition of the taps before them. */
     struct Level
     {
         explicit Level (int block, int maxPartitions);
 
         void setTaps (const float* taps, int count, int first);
         void reset() noexcept;
-        void runBlock() noexcept;
+
+        /** The spectrum of the last two blocks of input joins the ring as its newest. */
+        void pushSpectrum() noexcept;
+        /** The next block's output from the spectra so far: sum[B + t] for its frame t. */
+        void computeNext() noexcept;
+        /** The output of the block just pushed, the leading partition included. */
+        void computeWhole() noexcept;
+        /** The partitions' products summed into sum, then its inverse transform: the
+            leading partition meets the newest spectrum, partition k the one k + lag old. */
+        void accumulate (bool withLeading, int lag) noexcept;
 
         int blockSize;
         int partitions = 0;
-        int position = 0;  ///< frame within the current block
-        int newest = 0;    ///< delay-line slot of the newest input spectrum
+        int ringLength = 1;
+        int position = 0;         ///< frame within the current block
+        int newest = 0;           ///< ring slot of the newest input spectrum
+        bool nextReady = true;    ///< sum holds the current block's output for frames read one by one
         Fft<double> fft;
         std::vector<double> inputRe, inputIm;      ///< the last two blocks of input, 2B each
+        std::vector<double> leadingRe, leadingIm;  ///< level 0: the first B taps' spectrum, 2B
         std::vector<double> filterRe, filterIm;    ///< partition spectra, P × 2B, scaled by 1/2B
-        std::vector<double> spectraRe, spectraIm;  ///< input spectra, P × 2B, a ring
-        std::vector<double> sumRe, sumIm;          ///< the accumulated product, 2B
-        std::vector<double> outputRe, outputIm;    ///< this block's output, B
+        std::vector<double> spectraRe, spectraIm;  ///< input spectra, (P + 1) × 2B, a ring
+        std::vector<double> productRe, productIm;  ///< the partitions' products summed, 2B
+        std::vector<double> sumRe, sumIm;          ///< its inverse transform: the output in the second half
     };
 
     /** At most headLength frames that cross no block's end: every level's block is a

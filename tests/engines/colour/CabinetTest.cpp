@@ -2,6 +2,7 @@
 // the cuts and the early reflections.
 #include "ColourTestSupport.h"
 #include "engines/Fft.h"
+#include "engines/WideVectors.h"
 #include "engines/colour/PartitionedConvolver.h"
 #include "reference/ColourSignals.h"
 
@@ -16,7 +17,9 @@ using namespace colourtest;
 
 TEST (Cabinet, FftMatchesTheDiscreteFourierTransform)
 {
-    for (const int n : { 2, 8, 64, 512 })
+    // Powers of four and of two between them (a radix-2 stage at the end), in place and from
+    // one pair of arrays into another, in the wide form and the baseline.
+    for (const int n : { 2, 4, 8, 16, 64, 128, 512 })
     {
         Fft fft (n);
         vykreference::Noise noise (static_cast<std::uint32_t> (n));
@@ -37,49 +40,84 @@ TEST (Cabinet, FftMatchesTheDiscreteFourierTransform)
             ASSERT_NEAR (fr[static_cast<std::size_t> (k)], sum.real(), 1e-11) << n << " bin " << k;
             ASSERT_NEAR (fi[static_cast<std::size_t> (k)], sum.imag(), 1e-11) << n << " bin " << k;
         }
+
+        std::vector<double> outRe (re.size()), outIm (im.size());
+        const auto keptRe = re, keptIm = im;
+        fft.forward (re.data(), im.data(), outRe.data(), outIm.data());
+        EXPECT_EQ (outRe, fr) << n;
+        EXPECT_EQ (outIm, fi) << n;
+        EXPECT_EQ (re, keptRe) << n;  // the input stays as it was
+        vyksuite::allowWideVectors (false);
+        auto br = re, bi = im;
+        fft.forward (br.data(), bi.data());
+        vyksuite::allowWideVectors (true);
+        EXPECT_EQ (br, fr) << n;
+        EXPECT_EQ (bi, fi) << n;
+
+        std::vector<double> backRe (re.size()), backIm (im.size());
+        fft.inverse (fr.data(), fi.data(), backRe.data(), backIm.data());
         fft.inverse (fr.data(), fi.data());
+        EXPECT_EQ (backRe, fr) << n;
+        EXPECT_EQ (backIm, fi) << n;
         for (int i = 0; i < n; ++i)
+        {
             ASSERT_NEAR (fr[static_cast<std::size_t> (i)] / n, re[static_cast<std::size_t> (i)], 1e-14) << n;
+            ASSERT_NEAR (fi[static_cast<std::size_t> (i)] / n, im[static_cast<std::size_t> (i)], 1e-14) << n;
+        }
     }
 }
 
 TEST (Cabinet, PartitionedConvolutionEqualsTheDirectForm)
 {
     // Impulse lengths at and around every partition edge, over material with silence,
-    // impulses and full-scale bursts, with the impulse replaced halfway.
+    // impulses and full-scale bursts, with the impulse replaced halfway: frame by frame, and
+    // in runs of lengths that start whole blocks, split them and run across them.
     std::vector<float> left, right;
     vykreference::makeColourMaterial (left, right, 48000.0, 2.0);
-    for (const int taps : { 1, 2, 31, 32, 33, 64, 255, 256, 257, 1000, 1800, 2047, 2048 })
+    const int runLengths[] = { 1, 31, 32, 64, 5, 100, 512, 33, 27, 256, 7 };
+    for (const bool inRuns : { false, true })
     {
-        vykreference::Noise noise (static_cast<std::uint32_t> (taps));
-        std::vector<float> h (static_cast<std::size_t> (taps));
-        for (std::size_t j = 0; j < h.size(); ++j)
-            h[j] = 4.0f * noise.next() * std::exp (-static_cast<float> (j) / 600.0f);
-
-        PartitionedConvolver convolver;
-        convolver.setImpulse (h.data(), taps);
-        std::size_t start = 0;
-        double worst = 0.0;
-        for (std::size_t n = 0; n < left.size(); ++n)
+        for (const int taps : { 1, 2, 31, 32, 33, 64, 255, 256, 257, 1000, 1800, 2047, 2048 })
         {
-            if (n == left.size() / 2)
+            vykreference::Noise noise (static_cast<std::uint32_t> (taps));
+            std::vector<float> h (static_cast<std::size_t> (taps));
+            for (std::size_t j = 0; j < h.size(); ++j)
+                h[j] = 4.0f * noise.next() * std::exp (-static_cast<float> (j) / 600.0f);
+
+            PartitionedConvolver convolver;
+            convolver.setImpulse (h.data(), taps);
+            std::vector<double> outL (left.size()), outR (left.size());
+            const std::size_t half = left.size() / 2;
+            std::size_t n = 0;
+            for (int r = 0; n < left.size(); ++r)
             {
-                for (auto& tap : h)
-                    tap = -0.5f * tap;
-                convolver.setImpulse (h.data(), taps);  // the history starts again from silence
-                start = n;
+                if (n == half)
+                {
+                    for (auto& tap : h)
+                        tap = -0.5f * tap;
+                    convolver.setImpulse (h.data(), taps);  // the history starts again from silence
+                }
+                std::size_t count = inRuns ? static_cast<std::size_t> (runLengths[r % std::size (runLengths)]) : 1;
+                count = std::min (count, (n < half ? half : left.size()) - n);
+                convolver.processRun (left.data() + n, right.data() + n, outL.data() + n, outR.data() + n, static_cast<int> (count));
+                n += count;
             }
-            double outL = 0.0, outR = 0.0;
-            convolver.process (left[n], right[n], outL, outR);
-            double directL = 0.0, directR = 0.0;
-            for (std::size_t j = 0; j < h.size() && j <= n - start; ++j)
+
+            double worst = 0.0;
+            for (std::size_t i = 0; i < left.size(); ++i)
             {
-                directL += static_cast<double> (left[n - j]) * h[j];
-                directR += static_cast<double> (right[n - j]) * h[j];
+                const std::size_t start = i < half ? 0 : half;
+                double directL = 0.0, directR = 0.0;
+                for (std::size_t j = 0; j < h.size() && j <= i - start; ++j)
+                {
+                    const double tap = i < half ? -2.0 * static_cast<double> (h[j]) : h[j];
+                    directL += static_cast<double> (left[i - j]) * tap;
+                    directR += static_cast<double> (right[i - j]) * tap;
+                }
+                worst = std::max ({ worst, std::abs (outL[i] - directL), std::abs (outR[i] - directR) });
             }
-            worst = std::max ({ worst, std::abs (outL - directL), std::abs (outR - directR) });
+            EXPECT_LT (worst, 1.0e-9) << taps << " taps" << (inRuns ? ", in runs" : "");
         }
-        EXPECT_LT (worst, 1.0e-9) << taps << " taps";
     }
 }
 
