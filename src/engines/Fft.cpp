@@ -47,8 +47,9 @@ struct Outputs
 };
 
 /** One radix-4 butterfly of the forward transform (or several side by side, when V is a
-    vector): the four outputs, the last three turned by their twiddles. */
-template <typename V, typename W>
+    vector): the four outputs, the last three turned by their twiddles (unless these are all
+    1, which the first butterfly of every stage's block has). */
+template <bool unitTwiddles = false, typename V, typename W>
 VYK_ALWAYS_INLINE Outputs<V> butterfly (V ar, V ai, V br, V bi, V cr, V ci, V dr, V di,
                                         W w1r, W w1i, W w2r, W w2i, W w3r, W w3i) noexcept
 {
@@ -58,6 +59,8 @@ VYK_ALWAYS_INLINE Outputs<V> butterfly (V ar, V ai, V br, V bi, V cr, V ci, V dr
     const V e1r = amcR - jbmdR, e1i = amcI - jbmdI;
     const V e2r = apcR - bpdR, e2i = apcI - bpdI;
     const V e3r = amcR + jbmdR, e3i = amcI + jbmdI;
+    if constexpr (unitTwiddles)
+        return { apcR + bpdR, apcI + bpdI, e1r, e1i, e2r, e2i, e3r, e3i };
     return { apcR + bpdR, apcI + bpdI,
              w1r * e1r - w1i * e1i, w1r * e1i + w1i * e1r,
              w2r * e2r - w2i * e2i, w2r * e2i + w2i * e2r,
@@ -126,50 +129,58 @@ struct Stages
             return;
         }
 
-        for (int p = 0; p < quarter; ++p)
+        column<true> (0, quarter, s, xr, xi, yr, yi, wr, wi);
+        for (int p = 1; p < quarter; ++p)
+            column<false> (p, quarter, s, xr, xi, yr, yi, wr, wi);
+    }
+
+    /** The butterflies of one p of a stage, side by side over q. */
+    template <bool unitTwiddles>
+    static VYK_ALWAYS_INLINE void column (int p, int quarter, int s, const Sample* __restrict xr, const Sample* __restrict xi,
+                                          Sample* __restrict yr, Sample* __restrict yi, const Sample* __restrict wr,
+                                          const Sample* __restrict wi) noexcept
+    {
+        const Sample w1r = wr[p], w1i = wi[p];
+        const Sample w2r = wr[p + quarter], w2i = wi[p + quarter];
+        const Sample w3r = wr[p + 2 * quarter], w3i = wi[p + 2 * quarter];
+        const Sample* ar = xr + s * p;
+        const Sample* ai = xi + s * p;
+        const Sample* br = ar + s * quarter;
+        const Sample* bi = ai + s * quarter;
+        const Sample* cr = br + s * quarter;
+        const Sample* ci = bi + s * quarter;
+        const Sample* dr = cr + s * quarter;
+        const Sample* di = ci + s * quarter;
+        Sample* outR = yr + 4 * s * p;
+        Sample* outI = yi + 4 * s * p;
+        int q = 0;
+        if (s % lanes == 0)
         {
-            const Sample w1r = wr[p], w1i = wi[p];
-            const Sample w2r = wr[p + quarter], w2i = wi[p + quarter];
-            const Sample w3r = wr[p + 2 * quarter], w3i = wi[p + 2 * quarter];
-            const Sample* ar = xr + s * p;
-            const Sample* ai = xi + s * p;
-            const Sample* br = ar + s * quarter;
-            const Sample* bi = ai + s * quarter;
-            const Sample* cr = br + s * quarter;
-            const Sample* ci = bi + s * quarter;
-            const Sample* dr = cr + s * quarter;
-            const Sample* di = ci + s * quarter;
-            Sample* outR = yr + 4 * s * p;
-            Sample* outI = yi + 4 * s * p;
-            int q = 0;
-            if (s % lanes == 0)
+            for (; q < s; q += lanes)
             {
-                for (; q < s; q += lanes)
-                {
-                    const auto b = butterfly (load (ar + q), load (ai + q), load (br + q), load (bi + q), load (cr + q), load (ci + q),
-                                              load (dr + q), load (di + q), w1r, w1i, w2r, w2i, w3r, w3i);
-                    store (outR + q, b.y0r);
-                    store (outI + q, b.y0i);
-                    store (outR + q + s, b.y1r);
-                    store (outI + q + s, b.y1i);
-                    store (outR + q + 2 * s, b.y2r);
-                    store (outI + q + 2 * s, b.y2i);
-                    store (outR + q + 3 * s, b.y3r);
-                    store (outI + q + 3 * s, b.y3i);
-                }
+                const auto b = butterfly<unitTwiddles> (load (ar + q), load (ai + q), load (br + q), load (bi + q), load (cr + q),
+                                                        load (ci + q), load (dr + q), load (di + q), w1r, w1i, w2r, w2i, w3r, w3i);
+                store (outR + q, b.y0r);
+                store (outI + q, b.y0i);
+                store (outR + q + s, b.y1r);
+                store (outI + q + s, b.y1i);
+                store (outR + q + 2 * s, b.y2r);
+                store (outI + q + 2 * s, b.y2i);
+                store (outR + q + 3 * s, b.y3r);
+                store (outI + q + 3 * s, b.y3i);
             }
-            for (; q < s; ++q)
-            {
-                const auto b = butterfly (ar[q], ai[q], br[q], bi[q], cr[q], ci[q], dr[q], di[q], w1r, w1i, w2r, w2i, w3r, w3i);
-                outR[q] = b.y0r;
-                outI[q] = b.y0i;
-                outR[q + s] = b.y1r;
-                outI[q + s] = b.y1i;
-                outR[q + 2 * s] = b.y2r;
-                outI[q + 2 * s] = b.y2i;
-                outR[q + 3 * s] = b.y3r;
-                outI[q + 3 * s] = b.y3i;
-            }
+        }
+        for (; q < s; ++q)
+        {
+            const auto b = butterfly<unitTwiddles> (ar[q], ai[q], br[q], bi[q], cr[q], ci[q], dr[q], di[q], w1r, w1i, w2r, w2i, w3r, w3i);
+            outR[q] = b.y0r;
+            outI[q] = b.y0i;
+            outR[q + s] = b.y1r;
+            outI[q + s] = b.y1i;
+            outR[q + 2 * s] = b.y2r;
+            outI[q + 2 * s] = b.y2i;
+            outR[q + 3 * s] = b.y3r;
+            outI[q + 3 * s] = b.y3i;
         }
     }
 

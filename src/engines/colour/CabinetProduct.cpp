@@ -103,13 +103,11 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
         const int count = std::min (most, frames - start);
         float* l = left + start;
         float* r = right + start;
+        // The cabinet never reads the engine's clock: it is left where it is.
         for (int t = 0; t < count; ++t)
         {
             inL[t] = l[t] = std::isfinite (l[t]) ? l[t] : 0.0f;
             inR[t] = r[t] = std::isfinite (r[t]) ? r[t] : 0.0f;
-            timeSeconds += secondsPerFrame;
-            if (timeSeconds > 1000.0)
-                timeSeconds -= 1000.0;
         }
         if (convolver != nullptr)
             convolver->processRun (inL, inR, conv[0], conv[1], count);
