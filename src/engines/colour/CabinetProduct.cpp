@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vyksuite
 {
 using colour::onePoleStep;
@@ -123,7 +127,11 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
             // not finite.
             using Float4 = float __attribute__ ((vector_size (16)));
             using Int4 = std::int32_t __attribute__ ((vector_size (16)));
+#if defined(__SSE2__)
+            const auto anyLane = [] (Int4 mask) { return (_mm_movemask_ps (std::bit_cast<__m128> (mask)) & 3) != 0; };
+#else
             const auto anyLane = [] (Int4 mask) { return (mask[0] | mask[1]) != 0; };
+#endif
             const auto magnitude = [] (Float4 v) { return std::bit_cast<Float4> (std::bit_cast<Int4> (v) & 0x7fffffff); };
             const Float4 tiny { 1.0e-20f, 1.0e-20f, 1.0e-20f, 1.0e-20f };
             const Float4 zero {};

@@ -153,7 +153,7 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::computeWhole() noexcept
 }
 
 PartitionedConvolver::PartitionedConvolver()
-    : levels { Level (headLength, 7), Level (8 * headLength, 7) }
+    : levels { Level (headLength, mostPartitions), Level (8 * headLength, mostPartitions) }
 {
 }
 

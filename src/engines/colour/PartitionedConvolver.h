@@ -25,6 +25,8 @@ class PartitionedConvolver
 public:
     static constexpr int maxTaps = 2048;
     static constexpr int headLength = 32;
+    /** Per level: taps 32 to 255 in blocks of 32, 256 to 2047 in blocks of 256. */
+    static constexpr int mostPartitions = 7;
 
     PartitionedConvolver();
 
