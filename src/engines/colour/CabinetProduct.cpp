@@ -94,8 +94,10 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
     // processFrame for this product, a stretch at a time, in passes: the inputs cleaned; the
     // convolution of the whole stretch; the cuts, the one chain from frame to frame, with the
     // states in registers; the reflections; the output stage. The same arithmetic on every
-    // sample. The reflections lie at least 23 ms back, more than a stretch even at 8 kHz, so
-    // they only read what earlier stretches wrote.
+    // sample, but for the convolution of whole blocks, which takes its first taps through the
+    // transform (the same values up to a double's rounding). The reflections lie at least
+    // 23 ms back, more than a stretch even at 8 kHz, so they only read what earlier stretches
+    // wrote.
     constexpr int most = 64;
     static_assert (0.023 * 8000.0 > most);
     float inL[most], inR[most];

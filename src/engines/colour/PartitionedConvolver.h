@@ -72,7 +72,7 @@ private:
         bool nextReady = true;    ///< sum holds the current block's output for frames read one by one
         Fft<double> fft;
         std::vector<double> inputRe, inputIm;      ///< the last two blocks of input, 2B each
-        std::vector<double> leadingRe, leadingIm;  ///< level 0: the first B taps' spectrum, 2B
+        std::vector<double> leadingRe, leadingIm;  ///< the B taps before `first`, 2B (level 0's whole blocks)
         std::vector<double> filterRe, filterIm;    ///< partition spectra, P × 2B, scaled by 1/2B
         std::vector<double> spectraRe, spectraIm;  ///< input spectra, (P + 1) × 2B, a ring
         std::vector<double> productRe, productIm;  ///< the partitions' products summed, 2B
