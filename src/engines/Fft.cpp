@@ -23,21 +23,18 @@ template <>
 struct Vectors<double, 4>
 {
     typedef double Vec __attribute__ ((vector_size (32)));
-    typedef long long Index __attribute__ ((vector_size (32)));
 };
 
 template <>
 struct Vectors<double, 2>
 {
     typedef double Vec __attribute__ ((vector_size (16)));
-    typedef long long Index __attribute__ ((vector_size (16)));
 };
 
 template <>
 struct Vectors<float, 4>
 {
     typedef float Vec __attribute__ ((vector_size (16)));
-    typedef int Index __attribute__ ((vector_size (16)));
 };
 
 template <typename V>
@@ -71,7 +68,6 @@ template <typename Sample, int lanes>
 struct Stages
 {
     using Vec = typename Vectors<Sample, lanes>::Vec;
-    using Index = typename Vectors<Sample, lanes>::Index;
 
     static VYK_ALWAYS_INLINE Vec load (const Sample* p) noexcept
     {
@@ -88,22 +84,22 @@ struct Stages
     {
         if constexpr (lanes == 2)
         {
-            store (out, __builtin_shuffle (y0, y1, Index { 0, 2 }));
-            store (out + 2, __builtin_shuffle (y2, y3, Index { 0, 2 }));
-            store (out + 4, __builtin_shuffle (y0, y1, Index { 1, 3 }));
-            store (out + 6, __builtin_shuffle (y2, y3, Index { 1, 3 }));
+            store (out, __builtin_shufflevector (y0, y1, 0, 2));
+            store (out + 2, __builtin_shufflevector (y2, y3, 0, 2));
+            store (out + 4, __builtin_shufflevector (y0, y1, 1, 3));
+            store (out + 6, __builtin_shufflevector (y2, y3, 1, 3));
         }
         else
         {
             static_assert (lanes == 4);
-            const Vec t0 = __builtin_shuffle (y0, y2, Index { 0, 4, 1, 5 });
-            const Vec t1 = __builtin_shuffle (y0, y2, Index { 2, 6, 3, 7 });
-            const Vec t2 = __builtin_shuffle (y1, y3, Index { 0, 4, 1, 5 });
-            const Vec t3 = __builtin_shuffle (y1, y3, Index { 2, 6, 3, 7 });
-            store (out, __builtin_shuffle (t0, t2, Index { 0, 4, 1, 5 }));
-            store (out + 4, __builtin_shuffle (t0, t2, Index { 2, 6, 3, 7 }));
-            store (out + 8, __builtin_shuffle (t1, t3, Index { 0, 4, 1, 5 }));
-            store (out + 12, __builtin_shuffle (t1, t3, Index { 2, 6, 3, 7 }));
+            const Vec t0 = __builtin_shufflevector (y0, y2, 0, 4, 1, 5);
+            const Vec t1 = __builtin_shufflevector (y0, y2, 2, 6, 3, 7);
+            const Vec t2 = __builtin_shufflevector (y1, y3, 0, 4, 1, 5);
+            const Vec t3 = __builtin_shufflevector (y1, y3, 2, 6, 3, 7);
+            store (out, __builtin_shufflevector (t0, t2, 0, 4, 1, 5));
+            store (out + 4, __builtin_shufflevector (t0, t2, 2, 6, 3, 7));
+            store (out + 8, __builtin_shufflevector (t1, t3, 0, 4, 1, 5));
+            store (out + 12, __builtin_shufflevector (t1, t3, 2, 6, 3, 7));
         }
     }
 
