@@ -186,13 +186,7 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
             const std::size_t length = reflectionLength;
             const auto tap = [&] (double delay, float* out)
             {
-                double position = static_cast<double> (firstWrite) - delay;
-                while (position < 0.0)
-                    position += static_cast<double> (length);
-                auto i = static_cast<std::size_t> (position);
-                const auto fraction = static_cast<float> (position - static_cast<double> (i));
-                if (i >= length)
-                    i -= length;
+                auto [i, fraction] = colour::delayLinePosition (length, firstWrite, delay);
                 for (int t = 0; t < count;)
                 {
                     const int run = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (count - t), length - 1 - i));

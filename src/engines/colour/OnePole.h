@@ -76,7 +76,14 @@ inline double wrapPhase (double x) noexcept
 /** Reads a delay line at a fractional delay behind writePosition, linearly interpolated.
     The position is kept in double: in float a line of 46000 samples would quantise it to
     a few thousandths of a sample, which wow and glides would hear as zipper noise. */
-inline float readDelayLine (const float* line, std::size_t length, std::size_t writePosition, double delay) noexcept
+struct DelayLinePosition
+{
+    std::size_t index;  ///< the sample before the read position
+    float fraction;     ///< how far past it, 0 to 1
+};
+
+/** Where readDelayLine reads: the place delay samples behind writePosition. */
+inline DelayLinePosition delayLinePosition (std::size_t length, std::size_t writePosition, double delay) noexcept
 {
     double r = static_cast<double> (writePosition) - delay;
     while (r < 0.0)
@@ -86,6 +93,12 @@ inline float readDelayLine (const float* line, std::size_t length, std::size_t w
     const auto fraction = static_cast<float> (r - static_cast<double> (i));
     if (i >= length)
         i -= length;
+    return { i, fraction };
+}
+
+inline float readDelayLine (const float* line, std::size_t length, std::size_t writePosition, double delay) noexcept
+{
+    const auto [i, fraction] = delayLinePosition (length, writePosition, delay);
     const auto next = i + 1 == length ? 0 : i + 1;
     return line[i] + fraction * (line[next] - line[i]);
 }
