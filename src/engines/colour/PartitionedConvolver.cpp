@@ -109,24 +109,21 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::accumulate (bool withLeading
     for (int b = 0; b < size; b += 4)
     {
         Double4 accR {}, accI {};
-        if (withLeading)
+        const auto add = [&] (int spectrumSlot, const double* hRe, const double* hIm)
         {
-            const Double4 ar = load4 (spectraRe.data() + offset (newest) + b);
-            const Double4 ai = load4 (spectraIm.data() + offset (newest) + b);
-            const Double4 hr = load4 (leadingRe.data() + b);
-            const Double4 hi = load4 (leadingIm.data() + b);
-            accR = ar * hr - ai * hi;
-            accI = ar * hi + ai * hr;
-        }
+            const Double4 ar = load4 (spectraRe.data() + offset (spectrumSlot) + b);
+            const Double4 ai = load4 (spectraIm.data() + offset (spectrumSlot) + b);
+            const Double4 hr = load4 (hRe + b);
+            const Double4 hi = load4 (hIm + b);
+            accR += ar * hr - ai * hi;
+            accI += ar * hi + ai * hr;
+        };
+        if (withLeading)
+            add (newest, leadingRe.data(), leadingIm.data());
         int slot = firstSlot;
         for (int k = 0; k < partitions; ++k)
         {
-            const Double4 ar = load4 (spectraRe.data() + offset (slot) + b);
-            const Double4 ai = load4 (spectraIm.data() + offset (slot) + b);
-            const Double4 hr = load4 (filterRe.data() + offset (k) + b);
-            const Double4 hi = load4 (filterIm.data() + offset (k) + b);
-            accR += ar * hr - ai * hi;
-            accI += ar * hi + ai * hr;
+            add (slot, filterRe.data() + offset (k), filterIm.data() + offset (k));
             slot = slot == 0 ? ringLength - 1 : slot - 1;
         }
         store4 (productRe.data() + b, accR);
@@ -247,7 +244,8 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, 
         const double* h = head.data();
         for (int c = 0; c < 2; ++c)
         {
-            // Four frames side by side, each lane summing in the order of the frame entry.
+            // Four frames side by side, each lane summing in the order of the frame entry;
+            // the frames after the last four, one at a time in the same order.
             const double* x = history[c];
             int t = 0;
             for (; t + 4 <= count; t += 4)
