@@ -28,14 +28,17 @@ VYK_ALWAYS_INLINE void store4 (double* p, Double4 v) noexcept
 }
 } // namespace
 
-PartitionedConvolver::Level::Level (int block, int maxPartitions)
+PartitionedConvolver::Level::Level (int block, int maxPartitions, bool withLeading)
     : blockSize (block), fft (2 * block)
 {
     const auto size = static_cast<std::size_t> (2 * block);
     inputRe.assign (size, 0.0);
     inputIm.assign (size, 0.0);
-    leadingRe.assign (size, 0.0);
-    leadingIm.assign (size, 0.0);
+    if (withLeading)
+    {
+        leadingRe.assign (size, 0.0);
+        leadingIm.assign (size, 0.0);
+    }
     filterRe.assign (size * static_cast<std::size_t> (maxPartitions), 0.0);
     filterIm.assign (filterRe.size(), 0.0);
     spectraRe.assign (size * static_cast<std::size_t> (maxPartitions + 1), 0.0);
@@ -69,7 +72,8 @@ void PartitionedConvolver::Level::setTaps (const float* taps, int count, int fir
     std::fill (filterIm.begin(), filterIm.end(), 0.0);
     for (int k = 0; k < partitions; ++k)
         transform (filterRe.data() + k * size, filterIm.data() + k * size, first + k * blockSize);
-    transform (leadingRe.data(), leadingIm.data(), first - blockSize);
+    if (! leadingRe.empty())
+        transform (leadingRe.data(), leadingIm.data(), first - blockSize);
     reset();
 }
 
@@ -150,14 +154,14 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::computeWhole() noexcept
 }
 
 PartitionedConvolver::PartitionedConvolver()
-    : levels { Level (headLength, mostPartitions), Level (8 * headLength, mostPartitions) }
+    : levels { Level (headLength, mostPartitions, true), Level (8 * headLength, mostPartitions, false) }
 {
 }
 
 void PartitionedConvolver::setImpulse (const float* taps, int count)
 {
     count = std::clamp (count, 0, maxTaps);
-    headTaps = std::min (count, headLength);
+    const int headTaps = std::min (count, headLength);
     head.fill (0.0);
     for (int j = 0; j < headTaps; ++j)
         head[static_cast<std::size_t> (headLength - 1 - j)] = static_cast<double> (taps[j]);

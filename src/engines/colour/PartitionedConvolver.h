@@ -49,7 +49,9 @@ private:
         blocks of B frames, and for level 0 the partition of the taps before them. */
     struct Level
     {
-        explicit Level (int block, int maxPartitions);
+        /** withLeading: the level keeps the partition before its first tap (level 0, for
+            whole blocks). */
+        Level (int block, int maxPartitions, bool withLeading);
 
         void setTaps (const float* taps, int count, int first);
         void reset() noexcept;
@@ -72,7 +74,7 @@ private:
         bool nextReady = true;    ///< sum holds the current block's output for frames read one by one
         Fft<double> fft;
         std::vector<double> inputRe, inputIm;      ///< the last two blocks of input, 2B each
-        std::vector<double> leadingRe, leadingIm;  ///< the B taps before `first`, 2B (level 0's whole blocks)
+        std::vector<double> leadingRe, leadingIm;  ///< the B taps before `first`, 2B; empty without one
         std::vector<double> filterRe, filterIm;    ///< partition spectra, P × 2B, scaled by 1/2B
         std::vector<double> spectraRe, spectraIm;  ///< input spectra, (P + 1) × 2B, a ring
         std::vector<double> productRe, productIm;  ///< the partitions' products summed, 2B
@@ -85,7 +87,6 @@ private:
     void processStretchWide (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
     void processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
 
-    int headTaps = 0;
     std::array<double, headLength> head {};  ///< the first taps, reversed
     /** Per channel the inputs, oldest first: the last headLength − 1 of them start at
         headStart. New ones join at the end until the room runs out; then the last
