@@ -27,6 +27,7 @@ void DynamicsEngine::resetState() noexcept
     crossoverStates.fill (0.0f);
     for (auto& channel : ladderStages)
         channel.fill (0.0);
+    ladderGuesses.fill (SegmentGuess {});  // the same output for the same input after every prepare
     previousInput.fill (0.0f);
     decimatorStates.fill (0.0);
     lfoPhase = 0.0;

@@ -4,6 +4,7 @@
 #include "BiquadSection.h"
 #include "DeEsserCache.h"
 #include "DerivedValues.h"
+#include "SegmentTanh.h"
 #include "WindowPeaks.h"
 
 #include <array>
@@ -178,6 +179,7 @@ private:
     MultibandValues multibandValues;
     FilterValues filterValues;
     LadderValues ladderValues;
+    std::array<SegmentGuess, 8> ladderGuesses {};  ///< where each of the ladder's tanh fell last
     std::size_t ringWrite = 0;
 };
 } // namespace vyksuite

@@ -4,9 +4,11 @@
 //
 // Each sub-step waits on a chain of tanh: tanh (tanh) of the input stage, then one tanh per
 // stage, and the feedback of the next sub-step on the last. The chain is kept short: the
-// tanh come from segmentTanh, the input stage's two in one step, and everything the
-// states at the start of the sub-step give is worked out beside the chain, so that one
-// multiplication and one addition separate each tanh from the next.
+// tanh come from segment polynomials, the input stage's two in one step, each place
+// guessing its segment from the sub-step before (the engine keeps the guesses, so the
+// frame entry and the runs follow the same ones), and everything the states at the start
+// of the sub-step give is worked out beside the chain, so that one multiplication and one
+// addition separate each tanh from the next.
 //
 // Runs of frames keep the states in locals rather than in the engine, so that fewer values
 // are stored while the chain runs: a store waiting to be written whose address lies the
@@ -34,6 +36,7 @@ struct LadderLanes
     Double2 z;             ///< the output smoother
     float previous[2];     ///< the last frame's input, for the midpoint
     float envelope;
+    SegmentGuess* guesses;    ///< the engine's, for the chain's four tanh and the states' four
 };
 
 /** A frame's wet output and its mix factor. */
@@ -47,8 +50,9 @@ struct LadderWet
     of the way. A stage with state s, input a and t = G (tanh a - tanh s) gives y = s + t
     and keeps s + 2 t: here (s - G tanh s) + G tanh a and (s - 2 G tanh s) + 2 G tanh a,
     whose first terms do not wait on the chain. The chain carries 16 y, which the tanh
-    takes as it is: the same values, scaled exactly. */
-VYK_ALWAYS_INLINE void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z) noexcept
+    takes as it is: the same values, scaled exactly. Guesses 0 to 3 serve the chain's tanh,
+    4 to 7 the states'. */
+VYK_ALWAYS_INLINE void ladderSubStep (const LadderCoefficients& c, Double2 u, Double2 (&s)[4], Double2& z, SegmentGuess* guesses) noexcept
 {
     using namespace segmenttanh;
     const Double2 sixteen = both (16.0);
@@ -56,7 +60,7 @@ VYK_ALWAYS_INLINE void ladderSubStep (const LadderCoefficients& c, Double2 u, Do
     // (u - k S / (1 + g)) / D with S = G^3 s0 + G^2 s1 + G s2 + s3, by reciprocals made
     // once per cut-off, with the last state, the latest of the chain, taken last.
     const Double2 early = u * c.inverseDenominator - c.feedbackOverD * (c.G3 * s[0] + c.G2 * s[1] + c.G1 * s[2]);
-    Double2 tanhOfInput = segmentTanhOfSixteenfold (early * sixteen - (c.feedbackOverD * sixteen) * s[3], tanhOfTanhSegments);
+    Double2 tanhOfInput = segmentTanhOfSixteenfold (early * sixteen - (c.feedbackOverD * sixteen) * s[3], tanhOfTanhSegments, guesses[0]);
 
     Double2 sixteenY {};
 #if defined(__GNUC__)
@@ -64,11 +68,11 @@ VYK_ALWAYS_INLINE void ladderSubStep (const LadderCoefficients& c, Double2 u, Do
 #endif
     for (int n = 0; n < 4; ++n)
     {
-        const Double2 tanhOfState = segmentTanh (s[n], tanhSegments);
+        const Double2 tanhOfState = segmentTanhOfSixteenfold (s[n] * sixteen, tanhSegments, guesses[4 + n]);
         sixteenY = (s[n] - c.G1 * tanhOfState) * sixteen + c.sixteenG * tanhOfInput;
         s[n] = (s[n] - c.twoG * tanhOfState) + c.twoG * tanhOfInput;
         if (n < 3)
-            tanhOfInput = segmentTanhOfSixteenfold (sixteenY, tanhSegments);
+            tanhOfInput = segmentTanhOfSixteenfold (sixteenY, tanhSegments, guesses[n + 1]);
     }
     z = z + both (0.65) * (sixteenY * both (1.0 / 16.0) - z);
 }
@@ -127,8 +131,8 @@ VYK_ALWAYS_INLINE LadderWet ladderAudio (const LadderValues& v, const LadderCoef
     const Double2 midpoint { static_cast<double> (lanes.previous[0] + xL) * 0.5, static_cast<double> (lanes.previous[1] + xR) * 0.5 };
     const Double2 x { static_cast<double> (xL), static_cast<double> (xR) };
 
-    ladderSubStep (c, midpoint * d, lanes.stages, lanes.z);
-    ladderSubStep (c, x * d, lanes.stages, lanes.z);
+    ladderSubStep (c, midpoint * d, lanes.stages, lanes.z, lanes.guesses);
+    ladderSubStep (c, x * d, lanes.stages, lanes.z, lanes.guesses);
 
     lanes.previous[0] = xL;
     lanes.previous[1] = xR;
@@ -211,9 +215,10 @@ void ladderRun (LadderValues& v, LadderLanes& lanes, const float* p, bool change
     ladderRunBody (v, lanes, p, changed, left, right, frames, sampleRate);
 }
 
-LadderLanes loadLanes (const std::array<std::array<double, 4>, 2>& stages, const std::array<double, 2>& decimators, const std::array<float, 2>& previous, float envelope) noexcept
+LadderLanes loadLanes (const std::array<std::array<double, 4>, 2>& stages, const std::array<double, 2>& decimators, const std::array<float, 2>& previous, float envelope, std::array<SegmentGuess, 8>& guesses) noexcept
 {
     LadderLanes lanes;
+    lanes.guesses = guesses.data();
     for (std::size_t n = 0; n < 4; ++n)
         lanes.stages[n] = Double2 { stages[0][n], stages[1][n] };
     lanes.z = Double2 { decimators[0], decimators[1] };
@@ -240,7 +245,7 @@ void storeLanes (const LadderLanes& lanes, std::array<std::array<double, 4>, 2>&
 
 DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed, float xL, float xR) noexcept
 {
-    auto lanes = loadLanes (ladderStages, decimatorStates, previousInput, envelopes[0]);
+    auto lanes = loadLanes (ladderStages, decimatorStates, previousInput, envelopes[0], ladderGuesses);
     const auto wet = wideVectors() ? ladderFrameWide (ladderValues, lanes, p, changed, xL, xR, sampleRate)
                                    : ladderFrame (ladderValues, lanes, p, changed, xL, xR, sampleRate);
     storeLanes (lanes, ladderStages, decimatorStates, previousInput, envelopes[0]);
@@ -249,7 +254,7 @@ DynamicsEngine::Wet DynamicsEngine::processLadder (const float* p, bool changed,
 
 void DynamicsEngine::processLadderBlock (float* left, float* right, int frames, bool changed) noexcept
 {
-    auto lanes = loadLanes (ladderStages, decimatorStates, previousInput, envelopes[0]);
+    auto lanes = loadLanes (ladderStages, decimatorStates, previousInput, envelopes[0], ladderGuesses);
     if (wideVectors())
         ladderRunWide (ladderValues, lanes, parameters.data(), changed, left, right, frames, sampleRate);
     else

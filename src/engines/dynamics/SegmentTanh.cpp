@@ -21,14 +21,14 @@ Segments makeSegments (int which)
     Segments segments {};
     for (int n = 0; n <= lastSegment; ++n)
     {
-        // On segment n, x = (n + t) / 16 with t in -0.5..0.5, that is s = 2 t in -1..1.
-        // The first segment, -1/32..1/32, is symmetric about 0: its interpolant of an odd
+        // Around segment n, x = (n + t) / 16 with t in -reach..reach, that is s = t / reach in
+        // -1..1. The first segment's span is symmetric about 0: its interpolant of an odd
         // function is odd, and its even terms are set to exactly 0 so that 0 gives 0.
         long double values[N];
         for (int i = 0; i < N; ++i)
         {
             const long double s = std::cos (pi * (i + 0.5L) / N);
-            values[i] = f ((n + 0.5L * s) / segmentsPerUnit);
+            values[i] = f ((n + static_cast<long double> (reach) * s) / segmentsPerUnit);
         }
         long double series[N];
         for (int k = 0; k < N; ++k)
@@ -39,7 +39,7 @@ Segments makeSegments (int which)
             series[k] = sum * (k == 0 ? 1.0L : 2.0L) / N;
         }
 
-        long double scale = 1.0L;  // 2^j: s^j = 2^j t^j
+        long double scale = 1.0L;  // reach^-j: s^j = reach^-j t^j
         for (int j = 0; j < N; ++j)
         {
             long double power = 0.0L;
@@ -47,7 +47,7 @@ Segments makeSegments (int which)
                 power += series[k] * chebyshev[k][j];
             const bool evenTermOfTheFirst = n == 0 && j % 2 == 0;
             segments.coefficients[n][j] = evenTermOfTheFirst ? 0.0 : static_cast<double> (power * scale);
-            scale *= 2.0L;
+            scale /= static_cast<long double> (reach);
         }
     }
     return segments;

@@ -2,17 +2,26 @@
 
 // tanh, and tanh of tanh, of two doubles at once with a short wait for the result, for the
 // ladder, whose every tanh waits for the one before. The range 0..20 is cut into segments
-// of 1/16 centred on multiples of 1/16, each with a polynomial of degree 7 interpolating the
-// function at its Chebyshev points (made once, in long double, when the library loads).
-// The segment comes from the argument's bits, the polynomial is a sum of independent
-// products, and the sign is put back: no exponential and no division.
-// Within 3e-16 of tanh and 4e-15 of tanh (tanh x) over the whole line; both are 0 at 0,
-// odd, 1 (or tanh 1) beyond 20, and NaN for NaN.
+// of 1/16 centred on multiples of 1/16. Each has a polynomial of degree 11 interpolating the
+// function at its Chebyshev points over three segments' width, its own and half of each
+// neighbour (made once, in long double, when the library loads), so that it also serves
+// arguments up to one and a half segments from its centre.
+// The plain form takes the nearest segment from the argument's bits, evaluates a sum of
+// independent products, and puts the sign back: no exponential and no division.
+// In a chain, finding the segment from the bits (a move to an integer register, an address,
+// a load) takes as long again as the polynomial. The guessed form keeps, for each place in a
+// chain, the segment of its last argument with the coefficients at hand, and evaluates that
+// polynomial at once; only an argument that has moved further than its reach takes the
+// segment from its bits. Its results can differ from the plain form's in the last bits,
+// never by more than the accuracy below.
+// Within 3e-16 of tanh and of tanh (tanh x) over the whole line, either form; both are 0 at
+// 0, odd, 1 (or tanh 1) beyond 20, and NaN for NaN.
 
 #include "../Lanes.h"
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,10 +33,12 @@ namespace segmenttanh
 {
 constexpr int segmentsPerUnit = 16;
 constexpr int lastSegment = 20 * segmentsPerUnit;  ///< centred on 20, where tanh is 1 in double
-constexpr int coefficientCount = 8;
+constexpr int coefficientCount = 12;
+/** How far from its centre, in segments, a segment's polynomial holds its accuracy. */
+constexpr double reach = 1.5;
 
 /** The polynomials of one function: coefficients[n][k] multiplies t^k, with
-    t = 16 |x| - n in -0.5..0.5 on segment n. */
+    t = 16 |x| - n in -1.5..1.5 around segment n. */
 struct Segments
 {
     alignas (64) double coefficients[lastSegment + 1][coefficientCount];
@@ -40,64 +51,138 @@ inline const Segments tanhSegments = makeSegments (0);
 inline const Segments tanhOfTanhSegments = makeSegments (1);
 
 constexpr double roundingShift = 6755399441055744.0;  // 1.5 x 2^52
+
+/** The polynomial with coefficients c(k) at t: pairs of terms, then pairs of those, with
+    t^2, t^4 and t^8 ready by the time each is needed. */
+template <typename Coefficient>
+inline __attribute__ ((always_inline)) Double2 polynomial (Coefficient c, Double2 t) noexcept
+{
+    static_assert (coefficientCount == 12);
+    const Double2 t2 = t * t;
+    const Double2 t4 = t2 * t2;
+    const Double2 t8 = t4 * t4;
+    const Double2 p01 = c (0) + c (1) * t;
+    const Double2 p23 = c (2) + c (3) * t;
+    const Double2 p45 = c (4) + c (5) * t;
+    const Double2 p67 = c (6) + c (7) * t;
+    const Double2 p89 = c (8) + c (9) * t;
+    const Double2 pAB = c (10) + c (11) * t;
+    return ((p01 + p23 * t2) + (p45 + p67 * t2) * t4) + (p89 + pAB * t2) * t8;
+}
+
+/** |x| and the sign bit of x, lane by lane. */
+inline __attribute__ ((always_inline)) Double2 signBits() noexcept
+{
+    return std::bit_cast<Double2> (UInt2 { 0x8000000000000000u, 0x8000000000000000u });
+}
+
+inline __attribute__ ((always_inline)) Double2 magnitude (Double2 x) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_andnot_pd (signBits(), x);
+#else
+    return std::bit_cast<Double2> (std::bit_cast<UInt2> (x) & ~std::bit_cast<UInt2> (signBits()));
+#endif
+}
+
+/** value negated where x is negative (the sign of x put in, for a value that is not). */
+inline __attribute__ ((always_inline)) Double2 withSignOf (Double2 value, Double2 x) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_xor_pd (value, _mm_and_pd (x, signBits()));
+#else
+    return std::bit_cast<Double2> (std::bit_cast<UInt2> (value) ^ (std::bit_cast<UInt2> (x) & std::bit_cast<UInt2> (signBits())));
+#endif
+}
+
+/** The lesser of |x| and the last segment's centre, keeping a NaN (as the polynomial's
+    variable), and the same holding a NaN to the last segment (to find a segment by). */
+inline __attribute__ ((always_inline)) void heldToTheEnd (Double2 u, Double2& forValue, Double2& forIndex) noexcept
+{
+#if defined(__SSE2__)
+    forIndex = _mm_min_pd (u, both (lastSegment));
+    forValue = _mm_min_pd (both (lastSegment), u);
+#else
+    forIndex = u < both (lastSegment) ? u : both (lastSegment);
+    forValue = u > both (lastSegment) ? both (lastSegment) : u;
+#endif
+}
+
+/** The nearest segment of each lane's value (held to the last one), as a number and as the
+    rows of its coefficients. */
+inline __attribute__ ((always_inline)) Double2 nearestSegment (Double2 forIndex, const Segments& segments, const double*& first, const double*& second) noexcept
+{
+    // 1.5 x 2^52 + n: the low 32 bits hold n.
+    const Double2 shifted = forIndex + both (roundingShift);
+#if defined(__SSE2__)
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    first = segments.coefficients[_mm_cvtsi128_si32 (bits)];
+    second = segments.coefficients[_mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits))];
+#else
+    first = segments.coefficients[static_cast<int> (std::bit_cast<Int2> (shifted)[0] & 0xffffffff)];
+    second = segments.coefficients[static_cast<int> (std::bit_cast<Int2> (shifted)[1] & 0xffffffff)];
+#endif
+    return shifted - both (roundingShift);
+}
 } // namespace segmenttanh
+
+/** For one place in a chain of one of these functions: the segment its last argument fell
+    in, in both lanes, with that segment's coefficients side by side. At first none, which
+    no argument is near. */
+struct SegmentGuess
+{
+    Double2 segment { std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity() };
+    Double2 coefficients[segmenttanh::coefficientCount] {};
+};
 
 /** The function of the given segments at each lane's x, given as 16 x: a chain of these
     keeps its values sixteenfold (an exact scaling), which saves a multiplication per link. */
 inline __attribute__ ((always_inline)) Double2 segmentTanhOfSixteenfold (Double2 sixteenX, const segmenttanh::Segments& segments) noexcept
 {
     using namespace segmenttanh;
-    static_assert (segmentsPerUnit == 16);
+    Double2 forValue, forIndex;
+    heldToTheEnd (magnitude (sixteenX), forValue, forIndex);
+    const double* a;
+    const double* b;
+    const Double2 n = nearestSegment (forIndex, segments, a, b);
+    const Double2 value = polynomial ([a, b] (int k) { return Double2 { a[k], b[k] }; }, forValue - n);
+    return withSignOf (value, sixteenX);
+}
 
-    const Double2 signBit = std::bit_cast<Double2> (UInt2 { 0x8000000000000000u, 0x8000000000000000u });
-#if defined(__SSE2__)
-    const Double2 u = _mm_andnot_pd (signBit, sixteenX);
-#else
-    const Double2 u = std::bit_cast<Double2> (std::bit_cast<UInt2> (sixteenX) & ~std::bit_cast<UInt2> (signBit));
-#endif
+/** segmentTanhOfSixteenfold for one place of a chain, which keeps its guess (of the same
+    segments) from one call to the next. The guess has a sign: a negative segment's
+    polynomial is the mirror image of the positive one's, so that the argument needs neither
+    its magnitude taken nor its sign put back. */
+inline __attribute__ ((always_inline)) Double2 segmentTanhOfSixteenfold (Double2 sixteenX, const segmenttanh::Segments& segments, SegmentGuess& guess) noexcept
+{
+    using namespace segmenttanh;
+    const Double2 t = sixteenX - guess.segment;
+    Double2 value = polynomial ([&guess] (int k) { return guess.coefficients[k]; }, t);
+    // Worked out before the check rather than behind it: the check waits on the argument too.
+    asm ("" : "+x" (value));
 
-    // The segment from a value held to the last one (a NaN becomes the last segment, so
-    // the table is never read outside); the polynomial's variable from one that keeps a NaN.
-#if defined(__SSE2__)
-    const Double2 forIndex = _mm_min_pd (u, both (lastSegment));
-    const Double2 forValue = _mm_min_pd (both (lastSegment), u);
-#else
-    const Double2 forIndex = u < both (lastSegment) ? u : both (lastSegment);
-    const Double2 forValue = u > both (lastSegment) ? both (lastSegment) : u;
-#endif
-    // 1.5 x 2^52 + n: the low 32 bits hold n.
-    const Double2 shifted = forIndex + both (roundingShift);
-    const Double2 n = shifted - both (roundingShift);
-    const Double2 t = forValue - n;
-#if defined(__SSE2__)
-    const __m128i bits = _mm_castpd_si128 (shifted);
-    const int first = _mm_cvtsi128_si32 (bits);
-    const int second = _mm_cvtsi128_si32 (_mm_unpackhi_epi64 (bits, bits));
-#else
-    const int first = static_cast<int> (std::bit_cast<Int2> (shifted)[0] & 0xffffffff);
-    const int second = static_cast<int> (std::bit_cast<Int2> (shifted)[1] & 0xffffffff);
-#endif
+    // Out of reach in either lane (or NaN): the plain form, and the nearest segment, with
+    // the argument's sign, becomes the guess. Beyond the last segment's reach every
+    // argument takes the plain form, which holds the value there.
+    const Int2 outOfReach = ! (magnitude (t) <= both (reach));
+    if (__builtin_expect (outOfReach[0] | outOfReach[1], 0))
+    {
+        Double2 forValue, forIndex;
+        heldToTheEnd (magnitude (sixteenX), forValue, forIndex);
+        const double* a;
+        const double* b;
+        const Double2 n = nearestSegment (forIndex, segments, a, b);
+        value = withSignOf (polynomial ([a, b] (int k) { return Double2 { a[k], b[k] }; }, forValue - n), sixteenX);
 
-    // The powers of t are ready before the coefficients arrive from memory; then the terms
-    // take one multiplication and three levels of additions.
-    const Double2 t2 = t * t;
-    const Double2 t3 = t2 * t;
-    const Double2 t4 = t2 * t2;
-    const Double2 t5 = t4 * t;
-    const Double2 t6 = t4 * t2;
-    const Double2 t7 = t4 * t3;
-
-    const double* a = segments.coefficients[first];
-    const double* b = segments.coefficients[second];
-    auto c = [a, b] (int k) { return Double2 { a[k], b[k] }; };
-    const Double2 value = ((c (0) + c (1) * t) + (c (2) * t2 + c (3) * t3)) + ((c (4) * t4 + c (5) * t5) + (c (6) * t6 + c (7) * t7));
-
-    // Both functions are odd.
-#if defined(__SSE2__)
-    return _mm_xor_pd (value, _mm_and_pd (sixteenX, signBit));
-#else
-    return std::bit_cast<Double2> (std::bit_cast<UInt2> (value) ^ (std::bit_cast<UInt2> (sixteenX) & std::bit_cast<UInt2> (signBit)));
-#endif
+        // (-1)^(k+1) c(k) on a negative segment: odd powers keep their sign, even ones change it.
+        guess.segment = withSignOf (n, sixteenX);
+        for (int k = 0; k < coefficientCount; ++k)
+        {
+            const Double2 c { a[k], b[k] };
+            guess.coefficients[k] = k % 2 == 0 ? withSignOf (c, sixteenX) : c;
+        }
+    }
+    return value;
 }
 
 /** The function of the given segments at each lane. */
