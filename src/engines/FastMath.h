@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 namespace vyksuite::fastmath
@@ -192,6 +193,49 @@ inline Double2 fastSin (Double2 x) noexcept { return fastSinOf (x); }
 /** fastSin, bit for bit, for a chain of sines each waiting for the last (a few cycles
     shorter per link); loops meant to become vector code use fastSin. */
 inline double fastSinInChain (double x) noexcept { return fastSinOf<double, true> (x); }
+
+/** The multiple of pi the last argument of a chain's sine was reduced by, with what the
+    reduction and the sign need of it. At first none (NaN equals no multiple). */
+struct SineGuess
+{
+    double k = std::numeric_limits<double>::quiet_NaN();
+    double kPiHigh = 0.0, kPiLow = 0.0;
+    double sign = 0.0;  ///< -0.0 for an odd k: its sign bit flips the result's
+};
+
+/** fastSinInChain, bit for bit, for one place of a chain whose argument mostly moves less
+    than pi from one call to the next: the reduction takes the multiple of pi of the call
+    before, worked out long before the argument is known, and only checks it beside the
+    sine; an argument that has moved to another multiple takes the plain reduction. */
+inline double fastSinInChain (double x, SineGuess& guess) noexcept
+{
+    constexpr double inversePi = 0.31830988618379067154;
+    constexpr double piHigh = 3.14159265358979311600e+00;
+    constexpr double piLow = 1.22464679914735317720e-16;
+
+    double value = detail::sinOfReduced ((x - guess.kPiHigh) - guess.kPiLow);
+#if defined(__SSE2__)
+    value = _mm_cvtsd_f64 (_mm_xor_pd (_mm_set_sd (value), _mm_set_sd (guess.sign)));
+#else
+    value = std::bit_cast<double> (std::bit_cast<std::uint64_t> (value) ^ std::bit_cast<std::uint64_t> (guess.sign));
+#endif
+    // Worked out before the check rather than behind it: the check waits on the argument too.
+#if defined(__SSE2__)
+    asm ("" : "+x" (value));
+#endif
+
+    const double shifted = x * inversePi + detail::roundingShifter;
+    const double k = shifted - detail::roundingShifter;
+    if (__builtin_expect (! (k == guess.k), 0))
+    {
+        guess.k = k;
+        guess.kPiHigh = k * piHigh;
+        guess.kPiLow = k * piLow;
+        guess.sign = detail::signFlippedByParity (0.0, shifted);
+        value = fastSinInChain (x);
+    }
+    return value;
+}
 
 /** cos x = sin (x + pi / 2), for |x| up to a few thousand, within 1.3e-11 plus the rounding
     of the sum. */

@@ -159,7 +159,9 @@ inline __attribute__ ((always_inline)) Double2 segmentTanhOfSixteenfold (Double2
     const Double2 t = sixteenX - guess.segment;
     Double2 value = polynomial ([&guess] (int k) { return guess.coefficients[k]; }, t);
     // Worked out before the check rather than behind it: the check waits on the argument too.
+#if defined(__SSE2__)
     asm ("" : "+x" (value));
+#endif
 
     // Out of reach in either lane (or NaN): the plain form, and the nearest segment, with
     // the argument's sign, becomes the guess. Beyond the last segment's reach every

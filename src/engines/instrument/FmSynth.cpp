@@ -256,13 +256,14 @@ VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, floa
         // clears it).
         const float velocity = v.velocity;
         float previous = v.feedback;
+        SineGuess guess;
         double phase[4] = { v.phases[0], v.phases[1], v.phases[2], v.phases[3] };
         float level[fmRunLength];
 
         // One frame of the voice: envelope, modulation index, the operators' phases, and the
         // fourth operator, whose feedback ties each sub-sample to the one before. False when
         // the envelope has ended.
-        auto stepVoice = [&] (int n) {
+        auto stepVoice = [&] (int n) __attribute__ ((always_inline)) {
             v.pitch = v.note;
             const double f = voiceFrequency (i);
             if (! advanceEnvelope (i))
@@ -281,7 +282,7 @@ VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, floa
                     r.phase[k][t] = phase[k];
                     phase[k] = wrappedPhase (phase[k] + cache.increments[k]);
                 }
-                r.op4[t] = static_cast<float> (fastSinInChain (twoPi * r.phase[3][t] + feedback * previous));
+                r.op4[t] = static_cast<float> (fastSinInChain (twoPi * r.phase[3][t] + feedback * previous, guess));
                 previous = r.op4[t];
             }
             return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -86,4 +87,24 @@ TEST (FastMath, TheSineForChainsGivesTheBitsOfTheSine)
         ASSERT_TRUE (sameBits (fastSinInChain (x), fastSin (x))) << x;
     }
     EXPECT_TRUE (std::isnan (fastSinInChain (std::numeric_limits<double>::quiet_NaN())));
+
+    // The guessed form, for one place of a chain, whatever it guessed: small steps (the
+    // guess holds), jumps across many multiples of pi, sign changes, and NaN and infinity
+    // on the way.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    vyksuite::fastmath::SineGuess guess;
+    double x = inf;
+    std::uint32_t dice = 3u;
+    for (int i = 0; i <= 200000; ++i)
+    {
+        dice = dice * 1664525u + 1013904223u;
+        if (i % 97 == 0)
+            x = ((dice >> 8) % 8000) / 100.0 - 40.0;
+        else if (i % 1013 == 0)
+            x = i % 2 == 0 ? std::numeric_limits<double>::quiet_NaN() : -inf;
+        else
+            x = (std::isfinite (x) ? x : 0.0) + ((dice >> 8) % 200 - 100) / 1000.0;
+        const double y = fastSinInChain (x, guess);
+        ASSERT_TRUE (sameBits (y, fastSinInChain (x)) || (std::isnan (y) && std::isnan (fastSinInChain (x)))) << x;
+    }
 }
