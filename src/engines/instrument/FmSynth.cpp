@@ -92,6 +92,7 @@ struct FmRun
     double phase[4][size];
     double depth[3][size];  ///< the first three operators' index times the frame's modulation
     float op4[size];
+    Double2 op3[size / 2], op2[size / 2];  ///< a frame's two sub-samples in the lanes
     float output[size];
 };
 
@@ -288,12 +289,18 @@ VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, floa
             return true;
         };
 
-        // The rest of the chain for both sub-samples of a frame, in the two lanes.
+        // The rest of the chain for both sub-samples of a frame, in the two lanes, in three
+        // steps: the third operator, the second, then the first with the output.
         auto lanes = [] (const auto* values, int n) { return Double2 { static_cast<double> (values[2 * n]), static_cast<double> (values[2 * n + 1]) }; };
-        auto restOfChain = [&] (int n) {
-            const Double2 op3 = throughFloat (fastSin (twoPi * lanes (r.phase[2], n) + lanes (r.depth[2], n) * lanes (r.op4, n)));
-            const Double2 op2 = throughFloat (fastSin (twoPi * lanes (r.phase[1], n) + lanes (r.depth[1], n) * op3));
-            const Double2 chain = throughFloat (fastSin (twoPi * lanes (r.phase[0], n) + lanes (r.depth[0], n) * op2));
+        auto thirdOperator = [&] (int n) __attribute__ ((always_inline)) {
+            r.op3[n] = throughFloat (fastSin (twoPi * lanes (r.phase[2], n) + lanes (r.depth[2], n) * lanes (r.op4, n)));
+        };
+        auto secondOperator = [&] (int n) __attribute__ ((always_inline)) {
+            r.op2[n] = throughFloat (fastSin (twoPi * lanes (r.phase[1], n) + lanes (r.depth[1], n) * r.op3[n]));
+        };
+        auto firstOperator = [&] (int n) __attribute__ ((always_inline)) {
+            const Double2 op3 = r.op3[n];
+            const Double2 chain = throughFloat (fastSin (twoPi * lanes (r.phase[0], n) + lanes (r.depth[0], n) * r.op2[n]));
             // The lanes hold floats: these conversions are exact.
             for (int k = 0; k < 2; ++k)
                 r.output[2 * n + k] = static_cast<float> (chain[k]);
@@ -309,16 +316,23 @@ VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, floa
             }
         };
 
-        // Each frame's voice steps beside the rest of the chain of the frame before, which no
-        // longer waits on them: the processor overlaps the two.
+        // Each frame's voice steps beside the rest of the chains of the frames before, one
+        // step of each: the third operator of the frame before, the second of the one
+        // before that, the first of the one before that. None of them waits on another in
+        // the same turn, so the processor overlaps them all with the fourth operator's chain.
         int sounding = stepVoice (0) ? 1 : 0;
         if (sounding == 0)
             continue;
-        for (int n = 0; n < sounding; ++n)
+        for (int n = 0; n < sounding + 2; ++n)
         {
             if (sounding == n + 1 && n + 1 < frames && stepVoice (n + 1))
                 ++sounding;
-            restOfChain (n);
+            if (n < sounding)
+                thirdOperator (n);
+            if (n >= 1 && n - 1 < sounding)
+                secondOperator (n - 1);
+            if (n >= 2)
+                firstOperator (n - 2);
         }
 
         for (int n = 0; n < sounding; ++n)
