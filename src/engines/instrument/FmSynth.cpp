@@ -242,8 +242,6 @@ VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, floa
     const double feedback = p[12];
     const float algorithm = p[13];
     const double secondsPerSample = 1.0 / sampleRate;
-    for (int n = 0; n < frames; ++n)
-        advanceLfo();
 
     StereoSum sums[fmRunLength];
     FmRun r;
@@ -352,7 +350,12 @@ VYK_ALWAYS_INLINE void InstrumentEngine::renderFmSynthRunBody (float* left, floa
         }
     }
 
+    // The LFO (which no voice here reads) and the output smoother each wait on the frame
+    // before: side by side, each runs while the other waits.
     for (int n = 0; n < frames; ++n)
+    {
+        advanceLfo();
         finishFrame (sums[n], left + n, right + n);
+    }
 }
 } // namespace vyksuite
