@@ -18,6 +18,16 @@ Segments makeSegments (int which)
         for (int j = 0; j < N; ++j)
             chebyshev[k][j] = (j > 0 ? 2.0L * chebyshev[k - 1][j - 1] : 0.0L) - chebyshev[k - 2][j];
 
+    // The Chebyshev points and the cosines of the series, the same for every segment (made
+    // once: the library computes these tables when it loads).
+    long double points[N], cosines[N][N];
+    for (int i = 0; i < N; ++i)
+    {
+        points[i] = std::cos (pi * (i + 0.5L) / N);
+        for (int k = 0; k < N; ++k)
+            cosines[k][i] = std::cos (pi * k * (i + 0.5L) / N);
+    }
+
     Segments segments {};
     for (int n = 0; n <= lastSegment; ++n)
     {
@@ -26,16 +36,13 @@ Segments makeSegments (int which)
         // function is odd, and its even terms are set to exactly 0 so that 0 gives 0.
         long double values[N];
         for (int i = 0; i < N; ++i)
-        {
-            const long double s = std::cos (pi * (i + 0.5L) / N);
-            values[i] = f ((n + static_cast<long double> (reach) * s) / segmentsPerUnit);
-        }
+            values[i] = f ((n + static_cast<long double> (reach) * points[i]) / segmentsPerUnit);
         long double series[N];
         for (int k = 0; k < N; ++k)
         {
             long double sum = 0.0L;
             for (int i = 0; i < N; ++i)
-                sum += values[i] * std::cos (pi * k * (i + 0.5L) / N);
+                sum += values[i] * cosines[k][i];
             series[k] = sum * (k == 0 ? 1.0L : 2.0L) / N;
         }
 
