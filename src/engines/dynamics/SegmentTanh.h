@@ -70,12 +70,13 @@ inline __attribute__ ((always_inline)) Double2 polynomial (Coefficient c, Double
     return ((p01 + p23 * t2) + (p45 + p67 * t2) * t4) + (p89 + pAB * t2) * t8;
 }
 
-/** |x| and the sign bit of x, lane by lane. */
+/** The sign bit alone, in both lanes. */
 inline __attribute__ ((always_inline)) Double2 signBits() noexcept
 {
     return std::bit_cast<Double2> (UInt2 { 0x8000000000000000u, 0x8000000000000000u });
 }
 
+/** |x|, lane by lane. */
 inline __attribute__ ((always_inline)) Double2 magnitude (Double2 x) noexcept
 {
 #if defined(__SSE2__)
