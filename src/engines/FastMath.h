@@ -216,12 +216,10 @@ inline double fastSinInChain (double x, SineGuess& guess) noexcept
     double value = detail::sinOfReduced ((x - guess.kPiHigh) - guess.kPiLow);
 #if defined(__SSE2__)
     value = _mm_cvtsd_f64 (_mm_xor_pd (_mm_set_sd (value), _mm_set_sd (guess.sign)));
+    // Worked out before the check rather than behind it: the check waits on the argument too.
+    asm ("" : "+x" (value));
 #else
     value = std::bit_cast<double> (std::bit_cast<std::uint64_t> (value) ^ std::bit_cast<std::uint64_t> (guess.sign));
-#endif
-    // Worked out before the check rather than behind it: the check waits on the argument too.
-#if defined(__SSE2__)
-    asm ("" : "+x" (value));
 #endif
 
     const double shifted = x * inversePi + detail::roundingShifter;
