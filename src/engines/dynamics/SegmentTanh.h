@@ -125,6 +125,19 @@ inline __attribute__ ((always_inline)) Double2 nearestSegment (Double2 forIndex,
 #endif
     return shifted - both (roundingShift);
 }
+
+/** The function at each lane's 16 x from its nearest segment, which it also gives (as a
+    number and as rows) to a caller that keeps it. */
+inline __attribute__ ((always_inline)) Double2 fromNearestSegment (Double2 sixteenX, const Segments& segments, Double2& n, const double*& first,
+                                                                  const double*& second) noexcept
+{
+    Double2 forValue, forIndex;
+    heldToTheEnd (magnitude (sixteenX), forValue, forIndex);
+    n = nearestSegment (forIndex, segments, first, second);
+    const double* a = first;
+    const double* b = second;
+    return withSignOf (polynomial ([a, b] (int k) { return Double2 { a[k], b[k] }; }, forValue - n), sixteenX);
+}
 } // namespace segmenttanh
 
 /** For one place in a chain of one of these functions: the segment its last argument fell
@@ -140,14 +153,10 @@ struct SegmentGuess
     keeps its values sixteenfold (an exact scaling), which saves a multiplication per link. */
 inline __attribute__ ((always_inline)) Double2 segmentTanhOfSixteenfold (Double2 sixteenX, const segmenttanh::Segments& segments) noexcept
 {
-    using namespace segmenttanh;
-    Double2 forValue, forIndex;
-    heldToTheEnd (magnitude (sixteenX), forValue, forIndex);
+    Double2 n;
     const double* a;
     const double* b;
-    const Double2 n = nearestSegment (forIndex, segments, a, b);
-    const Double2 value = polynomial ([a, b] (int k) { return Double2 { a[k], b[k] }; }, forValue - n);
-    return withSignOf (value, sixteenX);
+    return segmenttanh::fromNearestSegment (sixteenX, segments, n, a, b);
 }
 
 /** segmentTanhOfSixteenfold for one place of a chain, which keeps its guess (of the same
@@ -170,12 +179,10 @@ inline __attribute__ ((always_inline)) Double2 segmentTanhOfSixteenfold (Double2
     const Int2 outOfReach = ! (magnitude (t) <= both (reach));
     if (__builtin_expect (outOfReach[0] | outOfReach[1], 0))
     {
-        Double2 forValue, forIndex;
-        heldToTheEnd (magnitude (sixteenX), forValue, forIndex);
+        Double2 n;
         const double* a;
         const double* b;
-        const Double2 n = nearestSegment (forIndex, segments, a, b);
-        value = withSignOf (polynomial ([a, b] (int k) { return Double2 { a[k], b[k] }; }, forValue - n), sixteenX);
+        value = fromNearestSegment (sixteenX, segments, n, a, b);
 
         // (-1)^(k+1) c(k) on a negative segment: odd powers keep their sign, even ones change it.
         guess.segment = withSignOf (n, sixteenX);
