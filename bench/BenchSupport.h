@@ -36,20 +36,28 @@ void forEachBlock (benchmark::State& state, const std::vector<float>& left, cons
     }
 }
 
-/** An engine's block entry at fixed values over the material; each block is first copied
-    into the engine's buffers (the copy is timed too). */
-template <typename EngineType>
-void runEngineBlocks (benchmark::State& state, EngineType& engine, const float* values, const std::vector<float>& left,
-                      const std::vector<float>& right, int blockSize)
+/** Blocks of the material, each first copied into buffers of its own (the copy is timed
+    too) and handed to `process (left, right)`. */
+template <typename Process>
+void runCopiedBlocks (benchmark::State& state, const std::vector<float>& left, const std::vector<float>& right, int blockSize,
+                      Process&& process)
 {
     std::vector<float> l (static_cast<std::size_t> (blockSize)), r (l.size());
     forEachBlock (state, left, right, blockSize, [&] (const float* inL, const float* inR)
     {
         std::copy_n (inL, blockSize, l.data());
         std::copy_n (inR, blockSize, r.data());
-        engine.processBlock (l.data(), r.data(), blockSize, values);
+        process (l.data(), r.data());
         benchmark::DoNotOptimize (l.data());
     });
     addFrameCounters (state, blockSize);
+}
+
+/** An engine's block entry at fixed values over the material, a whole block at a time. */
+template <typename EngineType>
+void runEngineBlocks (benchmark::State& state, EngineType& engine, const float* values, const std::vector<float>& left,
+                      const std::vector<float>& right, int blockSize)
+{
+    runCopiedBlocks (state, left, right, blockSize, [&] (float* l, float* r) { engine.processBlock (l, r, blockSize, values); });
 }
 } // namespace vykbench

@@ -67,6 +67,31 @@ void engineAlone (benchmark::State& state)
     vykbench::runEngineBlocks (state, engine, values.data(), material (false), material (true), blockSize);
 }
 
+/** The cabinet's block entry with the blocks a host gives: range(1) 0 for blocks of uneven
+    lengths (the convolution's blocks then start anywhere in them), 1 for one frame at a time
+    (as while a parameter glides), at the default values and the procedural impulse. */
+void cabinetBlocks (benchmark::State& state)
+{
+    vyksuite::ColourEngine engine (53);
+    engine.prepare (rate);
+    std::array<float, 32> values {};
+    const auto d = vyksuite::colourCatalog (53);
+    for (int i = 0; i < d.parameterCount; ++i)
+        values[static_cast<std::size_t> (i)] = d.parameters[i].defaultValue;
+    const bool frameByFrame = state.range (1) != 0;
+    const int lengths[] = { 37, 512, 100, 441, 5, 229 };
+    std::size_t next = 0;
+    vykbench::runCopiedBlocks (state, material (false), material (true), blockSize, [&] (float* l, float* r)
+    {
+        for (int start = 0; start < blockSize;)
+        {
+            const int length = frameByFrame ? 1 : std::min (lengths[next++ % std::size (lengths)], blockSize - start);
+            engine.processBlock (l + start, r + start, length, values.data());
+            start += length;
+        }
+    });
+}
+
 void everyProduct (benchmark::internal::Benchmark* b)
 {
     for (int id : { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 49, 50, 51, 52, 53, 54 })
@@ -77,6 +102,7 @@ void everyProduct (benchmark::internal::Benchmark* b)
 
 BENCHMARK (processingCycle)->Apply (everyProduct);
 BENCHMARK (engineAlone)->Apply (everyProduct);
+BENCHMARK (cabinetBlocks)->Args ({ 53, 0 })->Args ({ 53, 1 });
 
 int main (int argc, char** argv)
 {
