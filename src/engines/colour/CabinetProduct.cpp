@@ -98,10 +98,14 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
     // transform (the same values up to a double's rounding). The reflections lie at least
     // 23 ms back, more than a stretch even at 8 kHz, so they only read what earlier stretches
     // wrote.
-    constexpr int most = 64;
-    static_assert (0.023 * 8000.0 > most);
-    float inL[most], inR[most];
-    double conv[2][most];
+    //
+    // The convolution takes longer stretches than the rest: a stretch that ends inside one of
+    // its blocks sums that block's first frames directly, so the fewer such ends, the better.
+    constexpr int convolved = 256;
+    constexpr int most = 128;
+    static_assert (0.023 * 8000.0 > most && convolved % most == 0);
+    float cleanL[convolved], cleanR[convolved];
+    double convolution[2][convolved];
     float cut[2][most];
     float wet[2][most];
     for (int start = 0; start < frames; start += most)
@@ -109,16 +113,24 @@ void ColourEngine::processCabinetBlock (float* left, float* right, int frames) n
         const int count = std::min (most, frames - start);
         float* l = left + start;
         float* r = right + start;
-        // The cabinet never reads the engine's clock: it is left where it is.
-        for (int t = 0; t < count; ++t)
+        const int within = start % convolved;
+        if (within == 0)
         {
-            inL[t] = l[t] = std::isfinite (l[t]) ? l[t] : 0.0f;
-            inR[t] = r[t] = std::isfinite (r[t]) ? r[t] : 0.0f;
+            const int length = std::min (convolved, frames - start);
+            // The cabinet never reads the engine's clock: it is left where it is.
+            for (int t = 0; t < length; ++t)
+            {
+                cleanL[t] = l[t] = std::isfinite (l[t]) ? l[t] : 0.0f;
+                cleanR[t] = r[t] = std::isfinite (r[t]) ? r[t] : 0.0f;
+            }
+            if (convolver != nullptr)
+                convolver->processRun (cleanL, cleanR, convolution[0], convolution[1], length);
+            else
+                std::fill (&convolution[0][0], &convolution[0][0] + 2 * convolved, 0.0);
         }
-        if (convolver != nullptr)
-            convolver->processRun (inL, inR, conv[0], conv[1], count);
-        else
-            std::fill (&conv[0][0], &conv[0][0] + 2 * most, 0.0);
+        const float* const inL = cleanL + within;
+        const float* const inR = cleanR + within;
+        const double* const conv[2] = { convolution[0] + within, convolution[1] + within };
 
         const std::size_t firstWrite = reflectionWrite;
         {

@@ -154,7 +154,7 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::computeWhole() noexcept
 }
 
 PartitionedConvolver::PartitionedConvolver()
-    : levels { Level (headLength, mostPartitions, true), Level (8 * headLength, mostPartitions, false) }
+    : levels { Level (headLength, headPartitions, true), Level (tailStart, tailPartitions, false) }
 {
 }
 
@@ -166,8 +166,8 @@ void PartitionedConvolver::setImpulse (const float* taps, int count)
     for (int j = 0; j < headTaps; ++j)
         head[static_cast<std::size_t> (headLength - 1 - j)] = static_cast<double> (taps[j]);
 
-    levels[0].setTaps (taps, std::min (count, 8 * headLength), headLength);
-    levels[1].setTaps (taps, count, 8 * headLength);
+    levels[0].setTaps (taps, std::min (count, tailStart), headLength);
+    levels[1].setTaps (taps, count, tailStart);
     reset();
 }
 
@@ -192,10 +192,11 @@ void PartitionedConvolver::processRun (const float* left, const float* right, do
     while (count > 0)
     {
         const int stretch = std::min (count, headLength - levels[0].position);
+        const bool wholeBlockNext = count - stretch >= headLength;
         if (wide)
-            processStretchWide (left, right, outLeft, outRight, stretch);
+            processStretchWide (left, right, outLeft, outRight, stretch, wholeBlockNext);
         else
-            processStretchBaseline (left, right, outLeft, outRight, stretch);
+            processStretchBaseline (left, right, outLeft, outRight, stretch, wholeBlockNext);
         left += stretch;
         right += stretch;
         outLeft += stretch;
@@ -205,7 +206,7 @@ void PartitionedConvolver::processRun (const float* left, const float* right, do
 }
 
 VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, const float* right, double* outLeft,
-                                                             double* outRight, int count) noexcept
+                                                             double* outRight, int count, bool wholeBlockNext) noexcept
 {
     // The history of the head: the inputs, kept for frames that sum it directly.
     constexpr int kept = headLength - 1;
@@ -223,22 +224,31 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, 
         history[1][kept + t] = static_cast<double> (right[t]);
     }
 
+    // A stretch that completes its block has the whole block's input at hand (its first
+    // frames from earlier stretches): its output can come from one transform, the first taps
+    // included. That is always so for a whole block. For the rest of a block it pays when a
+    // whole block follows, which needs no sums prepared for frames read one by one: the
+    // transform replaces the direct sums of the stretch at no cost. Otherwise the next
+    // stretch would need those sums, one more transform.
     Level& first = levels[0];
-    const bool wholeBlock = first.partitions > 0 && count == headLength;
+    const bool wholeBlock = first.partitions > 0 && first.position + count == headLength
+                            && (first.position == 0 || wholeBlockNext);
     if (wholeBlock)
     {
-        // The whole block's input is here: its output comes from one transform, the first
-        // taps included.
-        const auto newest = static_cast<std::size_t> (headLength);
+        const auto from = static_cast<std::size_t> (headLength + first.position);
         for (int t = 0; t < count; ++t)
         {
-            first.inputRe[newest + static_cast<std::size_t> (t)] = static_cast<double> (left[t]);
-            first.inputIm[newest + static_cast<std::size_t> (t)] = static_cast<double> (right[t]);
+            first.inputRe[from + static_cast<std::size_t> (t)] = static_cast<double> (left[t]);
+            first.inputIm[from + static_cast<std::size_t> (t)] = static_cast<double> (right[t]);
         }
+        first.position = 0;
         first.pushSpectrum();
         first.computeWhole();
-        std::copy (first.sumRe.begin() + headLength, first.sumRe.end(), outLeft);
-        std::copy (first.sumIm.begin() + headLength, first.sumIm.end(), outRight);
+        for (int t = 0; t < count; ++t)
+        {
+            outLeft[t] = first.sumRe[from + static_cast<std::size_t> (t)];
+            outRight[t] = first.sumIm[from + static_cast<std::size_t> (t)];
+        }
     }
     else
     {
@@ -248,8 +258,10 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, 
         const double* h = head.data();
         for (int c = 0; c < 2; ++c)
         {
-            // Four frames side by side, each lane summing in the order of the frame entry;
-            // the frames after the last four, one at a time in the same order.
+            // Four frames side by side, each lane summing its even and its odd taps apart, in
+            // their order; the frames after the last four one at a time. The two orders give
+            // the same sum up to a double's rounding.
+            static_assert (headLength % 16 == 0);
             const double* x = history[c];
             int t = 0;
             for (; t + 4 <= count; t += 4)
@@ -264,13 +276,14 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, 
             }
             for (; t < count; ++t)
             {
-                double even = 0.0, odd = 0.0;
-                for (int k = 0; k < headLength; k += 2)
-                {
-                    even += h[k] * x[t + k];
-                    odd += h[k + 1] * x[t + k + 1];
-                }
-                out[c][t] = even + odd;
+                // A frame alone: four taps side by side in four sums, so that the chain of
+                // additions is a sixteenth of the taps long.
+                Double4 sums[4] {};
+                for (int k = 0; k < headLength; k += 16)
+                    for (int j = 0; j < 4; ++j)
+                        sums[j] += load4 (h + k + 4 * j) * load4 (x + t + k + 4 * j);
+                const Double4 all = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+                out[c][t] = (all[0] + all[1]) + (all[2] + all[3]);
             }
         }
     }
@@ -303,14 +316,14 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::processStretch (const float* left, 
 }
 
 VYK_WIDE_VECTORS void PartitionedConvolver::processStretchWide (const float* left, const float* right, double* outLeft,
-                                                                double* outRight, int count) noexcept
+                                                                double* outRight, int count, bool wholeBlockNext) noexcept
 {
-    processStretch (left, right, outLeft, outRight, count);
+    processStretch (left, right, outLeft, outRight, count, wholeBlockNext);
 }
 
 void PartitionedConvolver::processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight,
-                                                   int count) noexcept
+                                                   int count, bool wholeBlockNext) noexcept
 {
-    processStretch (left, right, outLeft, outRight, count);
+    processStretch (left, right, outLeft, outRight, count, wholeBlockNext);
 }
 } // namespace vyksuite::colour

@@ -12,21 +12,22 @@ namespace vyksuite::colour
     latency, equal to the direct form Σ h[j]·x[n−j] up to double-precision rounding.
 
     Both channels travel together as one complex signal (left real, right imaginary): the
-    impulse is real, so the product of spectra keeps them apart. Taps 32 to 255 and 256 to
-    2047 run as two uniformly partitioned overlap-save convolutions with blocks of 32 and
-    256 frames. A level's block only needs input that is at least one block old, so it is
-    computed at the end of the previous block and read out frame by frame. The first 32 taps
-    are summed directly every frame; but a run that holds a whole block of 32 frames, from
-    its first frame, has all of that block's input at hand, and there the first taps join
-    the others as one more partition of the block's single transform. Nothing allocates
-    after construction. */
+    impulse is real, so the product of spectra keeps them apart. Taps 64 to 511 and 512 to
+    2047 run as two uniformly partitioned overlap-save convolutions with blocks of 64 and
+    512 frames. A level's block only needs input that is at least one block old, so it is
+    computed at the end of the previous block and read out frame by frame. The first 64 taps
+    are summed directly every frame; but a run that completes a block of 64 frames has all of
+    that block's input at hand, and there the first taps join the others as one more
+    partition of the block's single transform. Nothing allocates after construction. */
 class PartitionedConvolver
 {
 public:
     static constexpr int maxTaps = 2048;
-    static constexpr int headLength = 32;
-    /** Per level: taps 32 to 255 in blocks of 32, 256 to 2047 in blocks of 256. */
-    static constexpr int mostPartitions = 7;
+    static constexpr int headLength = 64;
+    /** Level 0 takes taps 64 to 511 in blocks of 64, level 1 the rest in blocks of 512. */
+    static constexpr int tailStart = 8 * headLength;
+    static constexpr int headPartitions = tailStart / headLength - 1;
+    static constexpr int tailPartitions = (maxTaps - tailStart) / tailStart;
 
     PartitionedConvolver();
 
@@ -83,9 +84,9 @@ private:
 
     /** At most headLength frames that cross no block's end: every level's block is a
         multiple of headLength. */
-    void processStretch (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
-    void processStretchWide (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
-    void processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight, int count) noexcept;
+    void processStretch (const float* left, const float* right, double* outLeft, double* outRight, int count, bool wholeBlockNext) noexcept;
+    void processStretchWide (const float* left, const float* right, double* outLeft, double* outRight, int count, bool wholeBlockNext) noexcept;
+    void processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight, int count, bool wholeBlockNext) noexcept;
 
     std::array<double, headLength> head {};  ///< the first taps, reversed
     /** Per channel the inputs, oldest first: the last headLength − 1 of them start at

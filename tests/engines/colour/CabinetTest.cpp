@@ -74,10 +74,10 @@ TEST (Cabinet, PartitionedConvolutionEqualsTheDirectForm)
     // in runs of lengths that start whole blocks, split them and run across them.
     std::vector<float> left, right;
     vykreference::makeColourMaterial (left, right, 48000.0, 2.0);
-    const int runLengths[] = { 1, 31, 32, 64, 5, 100, 512, 33, 27, 256, 7 };
+    const int runLengths[] = { 1, 31, 32, 64, 5, 100, 512, 33, 27, 256, 7, 63, 128, 65, 1024 };
     for (const bool inRuns : { false, true })
     {
-        for (const int taps : { 1, 2, 31, 32, 33, 64, 255, 256, 257, 1000, 1800, 2047, 2048 })
+        for (const int taps : { 1, 2, 31, 32, 33, 63, 64, 65, 255, 256, 257, 511, 512, 513, 1000, 1800, 2047, 2048 })
         {
             vykreference::Noise noise (static_cast<std::uint32_t> (taps));
             std::vector<float> h (static_cast<std::size_t> (taps));
