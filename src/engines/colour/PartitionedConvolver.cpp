@@ -105,33 +105,41 @@ VYK_ALWAYS_INLINE void PartitionedConvolver::Level::pushSpectrum() noexcept
 
 VYK_ALWAYS_INLINE void PartitionedConvolver::Level::accumulate (bool withLeading, int lag) noexcept
 {
-    // Four bins at a time, their sums held in registers over the partitions, each added to in
-    // the order of the partitions.
+    // Sixteen bins at a time, their sums held in registers over the partitions, each added to
+    // in the order of the partitions.
+    constexpr int width = 16;
     const int size = 2 * blockSize;
     const auto offset = [size] (int slot) { return static_cast<std::size_t> (slot * size); };
     const int firstSlot = (newest - lag + ringLength) % ringLength;
-    for (int b = 0; b < size; b += 4)
+    for (int b = 0; b < size; b += width)
     {
-        Double4 accR {}, accI {};
-        const auto add = [&] (int spectrumSlot, const double* hRe, const double* hIm)
+        Double4 accR[width / 4] {}, accI[width / 4] {};
+        const auto add = [&] (const double* aRe, const double* aIm, const double* hRe, const double* hIm)
         {
-            const Double4 ar = load4 (spectraRe.data() + offset (spectrumSlot) + b);
-            const Double4 ai = load4 (spectraIm.data() + offset (spectrumSlot) + b);
-            const Double4 hr = load4 (hRe + b);
-            const Double4 hi = load4 (hIm + b);
-            accR += ar * hr - ai * hi;
-            accI += ar * hi + ai * hr;
+            for (int j = 0; j < width / 4; ++j)
+            {
+                const Double4 ar = load4 (aRe + b + 4 * j);
+                const Double4 ai = load4 (aIm + b + 4 * j);
+                const Double4 hr = load4 (hRe + b + 4 * j);
+                const Double4 hi = load4 (hIm + b + 4 * j);
+                accR[j] += ar * hr - ai * hi;
+                accI[j] += ar * hi + ai * hr;
+            }
         };
         if (withLeading)
-            add (newest, leadingRe.data(), leadingIm.data());
+            add (spectraRe.data() + offset (newest), spectraIm.data() + offset (newest), leadingRe.data(), leadingIm.data());
         int slot = firstSlot;
         for (int k = 0; k < partitions; ++k)
         {
-            add (slot, filterRe.data() + offset (k), filterIm.data() + offset (k));
+            add (spectraRe.data() + offset (slot), spectraIm.data() + offset (slot), filterRe.data() + offset (k),
+                 filterIm.data() + offset (k));
             slot = slot == 0 ? ringLength - 1 : slot - 1;
         }
-        store4 (productRe.data() + b, accR);
-        store4 (productIm.data() + b, accI);
+        for (int j = 0; j < width / 4; ++j)
+        {
+            store4 (productRe.data() + b + 4 * j, accR[j]);
+            store4 (productIm.data() + b + 4 * j, accI[j]);
+        }
     }
     // Overlap-save: the second half is the linear convolution.
     fft.inverse (productRe.data(), productIm.data(), sumRe.data(), sumIm.data());
