@@ -5,6 +5,7 @@
 #
 #   bench/peers-colour.sh                 # builds what it needs in build/, 7 runs per plug-in
 #   RUNS=11 INPUT=voice.wav bench/peers-colour.sh
+#   IDS="53 30" bench/peers-colour.sh     # only the pairs of these products
 #
 # The peers come from Debian: apt-get install --no-install-recommends mda-lv2 calf-plugins
 # guitarix-lv2. Plug-ins are run at their defaults (ours: every parameter at its catalog
@@ -44,6 +45,9 @@ PAIRS="
 54 ulvestra http://guitarix.sourceforge.net/plugins/gx_amp_stereo#GUITARIX_ST
 53 nethrow http://guitarix.sourceforge.net/plugins/gx_cabinet#CABINET mono
 "
+if [ -n "${IDS:-}" ]; then
+    PAIRS=$(echo "$PAIRS" | awk -v ids="$IDS" 'BEGIN { split (ids, list, " "); for (i in list) keep[list[i]] = 1 } NF && ($1 in keep)')
+fi
 
 if ! grep -q workerFeature "$BUILD/lv2blk.c" 2>/dev/null || [ ! -x "$BUILD/lv2blk" ]; then
     "$ROOT/bench/lv2blk-worker.sh" "$BUILD" "$LV2BLK_SOURCE"
