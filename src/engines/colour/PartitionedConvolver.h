@@ -83,7 +83,8 @@ private:
     };
 
     /** At most headLength frames that cross no block's end: every level's block is a
-        multiple of headLength. */
+        multiple of headLength. wholeBlockNext: the run goes on for a whole block of the first
+        level after this stretch. */
     void processStretch (const float* left, const float* right, double* outLeft, double* outRight, int count, bool wholeBlockNext) noexcept;
     void processStretchWide (const float* left, const float* right, double* outLeft, double* outRight, int count, bool wholeBlockNext) noexcept;
     void processStretchBaseline (const float* left, const float* right, double* outLeft, double* outRight, int count, bool wholeBlockNext) noexcept;
