@@ -32,6 +32,16 @@ std::vector<float> longImpulse()
     return h;
 }
 
+/** A product's catalog defaults, in the engine's order. */
+std::array<float, 32> defaultValues (int id)
+{
+    std::array<float, 32> values {};
+    const auto d = vyksuite::colourCatalog (id);
+    for (int i = 0; i < d.parameterCount; ++i)
+        values[static_cast<std::size_t> (i)] = d.parameters[i].defaultValue;
+    return values;
+}
+
 /** range(0): product id; range(1): 1 for product 53 with the 2048-tap impulse. */
 void processingCycle (benchmark::State& state)
 {
@@ -60,10 +70,7 @@ void engineAlone (benchmark::State& state)
     engine.prepare (rate);
     if (state.range (1) != 0)
         engine.setCabinetImpulse (longImpulse());
-    std::array<float, 32> values {};
-    const auto d = vyksuite::colourCatalog (id);
-    for (int i = 0; i < d.parameterCount; ++i)
-        values[static_cast<std::size_t> (i)] = d.parameters[i].defaultValue;
+    const auto values = defaultValues (id);
     vykbench::runEngineBlocks (state, engine, values.data(), material (false), material (true), blockSize);
 }
 
@@ -74,10 +81,7 @@ void cabinetBlocks (benchmark::State& state)
 {
     vyksuite::ColourEngine engine (53);
     engine.prepare (rate);
-    std::array<float, 32> values {};
-    const auto d = vyksuite::colourCatalog (53);
-    for (int i = 0; i < d.parameterCount; ++i)
-        values[static_cast<std::size_t> (i)] = d.parameters[i].defaultValue;
+    const auto values = defaultValues (53);
     const bool frameByFrame = state.range (1) != 0;
     const int lengths[] = { 37, 512, 100, 441, 5, 229 };
     std::size_t next = 0;
