@@ -54,7 +54,11 @@ if ! grep -q workerFeature "$BUILD/lv2blk.c" 2>/dev/null || [ ! -x "$BUILD/lv2bl
 fi
 
 ids=$(echo "$PAIRS" | awk 'NF { print $1 }' | sort -u | tr '\n' ',' | sed 's/,$//')
-cmake -S "$ROOT" -B "$BUILD" -DVYK_PRODUCTS="8,$ids" > /dev/null
+# The products the build already has stay in it; "all" already holds ours.
+configured=$(sed -n 's/^VYK_PRODUCTS:STRING=//p' "$BUILD/CMakeCache.txt" 2>/dev/null || true)
+if [ "$configured" != all ]; then
+    cmake -S "$ROOT" -B "$BUILD" -DVYK_PRODUCTS="$(echo "8,$ids,$configured" | tr ',;' '\n\n' | awk 'NF && ! seen[$1]++' | paste -sd,)" > /dev/null
+fi
 targets=""
 for id in $(echo "$ids" | tr ',' ' '); do
     targets="$targets VykProduct${id}_LV2"
