@@ -17,9 +17,10 @@ VYK_PACKAGES=(
 
 vyk_log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
-vyk_install_dependencies() {
+# Installs the Debian packages named in the arguments that are not installed yet.
+vyk_install_packages() {
     local missing=()
-    for pkg in "${VYK_PACKAGES[@]}"; do
+    for pkg in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$pkg")
         fi
@@ -35,6 +36,8 @@ vyk_install_dependencies() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+vyk_install_dependencies() { vyk_install_packages "${VYK_PACKAGES[@]}"; }
 
 vyk_configure() {
     local args=(-S "$VYK_ROOT" -B "$VYK_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@")

@@ -21,26 +21,6 @@ VYK_WINDOWS_PACKAGES=(
 # What the Windows test adds: Wine with a virtual display, and the archive tools.
 VYK_WINDOWS_TEST_PACKAGES=(wine64 xvfb xauth zip unzip)
 
-# Installs the Debian packages named in the arguments that are not installed yet.
-vyk_install_packages() {
-    local missing=()
-    for pkg in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$pkg")
-        fi
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-
-    vyk_log "Installing ${missing[*]}"
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "error: need root or sudo to install ${missing[*]}" >&2; return 1; }
-        sudo=(sudo)
-    fi
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-}
-
 # Prints the Debian package that installed a library, under whichever of its names (the
 # link or the file it points to, with or without the /usr prefix that usrmerge adds) dpkg
 # registered it.
