@@ -9,9 +9,15 @@
 #include "PairedTanh.h"
 #include "Saturation.h"
 #include "StereoSlot.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+// Four doubles are one register in the wide form and two in the baseline; they never cross
+// a call.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace vyksuite
 {
@@ -61,6 +67,42 @@ inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
     return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
 }
 
+/** The feedback compressor's iron tanh (1.8 c) of a run of frames' compressed samples, four
+    frames of a channel at a time, each lane the arithmetic of pairedTanh; the last frames
+    both channels at once. */
+VYK_ALWAYS_INLINE void ironTanhBody (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
+{
+    int n = 0;
+    for (; n + 4 <= length; n += 4)
+    {
+        for (const auto& [c, s] : { std::pair { cL, sL }, std::pair { cR, sR } })
+        {
+            Double4 driven;
+            for (int k = 0; k < 4; ++k)
+                driven[k] = static_cast<double> (1.8f * c[n + k]);
+            const Double4 saturated = quadTanh (driven);
+            for (int k = 0; k < 4; ++k)
+                s[n + k] = static_cast<float> (saturated[k]);
+        }
+    }
+    for (; n < length; ++n)
+    {
+        const Double2 saturated = pairedTanh (Double2 { static_cast<double> (1.8f * cL[n]), static_cast<double> (1.8f * cR[n]) });
+        sL[n] = static_cast<float> (saturated[0]);
+        sR[n] = static_cast<float> (saturated[1]);
+    }
+}
+
+VYK_WIDE_VECTORS void ironTanhWide (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
+{
+    ironTanhBody (cL, cR, sL, sR, length);
+}
+
+void ironTanhBaseline (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
+{
+    ironTanhBody (cL, cR, sL, sR, length);
+}
+
 /** The bus compressor's gain and reduction for its detector's level e. Below the knee: no
     reduction, a gain of exactly 1. */
 inline float busCompressorGain (float e, float quietBound, float threshold, float slope, float knee, float& reduction) noexcept
@@ -73,20 +115,21 @@ inline float busCompressorGain (float e, float quietBound, float threshold, floa
 }
 } // namespace
 
-DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept
+void DynamicsEngine::takeFeedbackCompressorValues (const float* p) noexcept
 {
-    const float ratio = p[3], colour = p[5], mix = p[6];
+    const float ratio = p[3];
     auto& v = compressorValues;
-    if (changed)
-    {
-        v.inputGain = dbToGain (p[0]);
-        v.attack = stepCoefficient (p[1], sampleRate);
-        v.release = stepCoefficient (p[2], sampleRate);
-        v.outputGain = dbToGain (p[4]);
-        v.quietBound = envelopeSurelyBelow (-18.0);
-        v.fullBound = envelopeSurelyAbove (-18.0 + 72.0 / (static_cast<double> (ratio) - 1.0));
-    }
+    v.inputGain = dbToGain (p[0]);
+    v.attack = stepCoefficient (p[1], sampleRate);
+    v.release = stepCoefficient (p[2], sampleRate);
+    v.outputGain = dbToGain (p[4]);
+    v.quietBound = envelopeSurelyBelow (-18.0);
+    v.fullBound = envelopeSurelyAbove (-18.0 + 72.0 / (static_cast<double> (ratio) - 1.0));
+}
 
+VYK_ALWAYS_INLINE float DynamicsEngine::feedbackCompressorLoop (float ratio, float xL, float xR, float& cL, float& cR) noexcept
+{
+    const auto& v = compressorValues;
     const float uL = v.inputGain * xL;
     const float uR = v.inputGain * xR;
 
@@ -118,10 +161,20 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
         }
     }
 
-    const float cL = uL * gain;
-    const float cR = uR * gain;
-    feedbackPeak = std::max (std::abs (cL), std::abs (cR));
+    cL = uL * gain;
+    cR = uR * gain;
+    // max (|cL|, |cR|), one step shorter on the loop: the gain is positive and rounding keeps
+    // the order of products, so the larger input gives the larger product.
+    feedbackPeak = std::max (std::abs (uL), std::abs (uR)) * gain;
 
+    // An overflowing drive would hold the detector at infinity for good.
+    restartIfNotFinite (e, 0.0f);
+    restartIfNotFinite (feedbackPeak, 0.0f);
+    return reduction;
+}
+
+VYK_ALWAYS_INLINE void DynamicsEngine::feedbackCompressorIron (float colour, float cL, float cR, float& outL, float& outR) const noexcept
+{
     // The iron's tanh is off the feedback loop (the detector reads cL and cR), so both
     // channels take it in one pair: within a unit in the last place of tanhf, bounded by
     // 1/1.8, which stays far below 1e-6 even at the largest output gain.
@@ -129,12 +182,64 @@ DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, b
     const Double2 saturated = pairedTanh (driven);
     const float bL = cL + (static_cast<float> (saturated[0]) / 1.8f - cL) * colour;
     const float bR = cR + (static_cast<float> (saturated[1]) / 1.8f - cR) * colour;
+    outL = bL * compressorValues.outputGain;
+    outR = bR * compressorValues.outputGain;
+}
 
-    // An overflowing drive would hold the detector at infinity for good.
-    restartIfNotFinite (e, 0.0f);
-    restartIfNotFinite (feedbackPeak, 0.0f);
+DynamicsEngine::Wet DynamicsEngine::processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    if (changed)
+        takeFeedbackCompressorValues (p);
+    float cL, cR;
+    const float reduction = feedbackCompressorLoop (p[3], xL, xR, cL, cR);
+    Wet wet { 0.0f, 0.0f, 0.01f * p[6], reduction };
+    feedbackCompressorIron (p[5], cL, cR, wet.left, wet.right);
+    return wet;
+}
 
-    return { bL * v.outputGain, bR * v.outputGain, 0.01f * mix, reduction };
+void DynamicsEngine::processFeedbackCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    // The frame above in passes over stretches of frames: the feedback loop, which waits on
+    // the frame before through a logarithm and a power; then the iron's tanh, four frames at
+    // a time; then its blend, the output gain and the mix. Those wait on nothing and overlap
+    // freely; inside the loop, the iron's divisions held it up. The same operations on the
+    // same values, so the same bits.
+    const float* p = parameters.data();
+    if (parametersChanged)
+        takeFeedbackCompressorValues (p);
+    const float ratio = p[3], colour = p[5], mix = 0.01f * p[6];
+
+    constexpr int stretch = 128;
+    float compressedL[stretch], compressedR[stretch];
+    float saturatedL[stretch], saturatedR[stretch];
+    float reduction = 0.0f;
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int length = std::min (stretch, frames - start);
+        float* const xL = left + start;
+        float* const xR = right + start;
+        for (int n = 0; n < length; ++n)
+        {
+            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
+            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
+            reduction = feedbackCompressorLoop (ratio, xL[n], xR[n], compressedL[n], compressedR[n]);
+        }
+
+        if (wideVectors())
+            ironTanhWide (compressedL, compressedR, saturatedL, saturatedR, length);
+        else
+            ironTanhBaseline (compressedL, compressedR, saturatedL, saturatedR, length);
+
+        const float outputGain = compressorValues.outputGain;
+        for (int n = 0; n < length; ++n)
+        {
+            const float bL = compressedL[n] + (saturatedL[n] / 1.8f - compressedL[n]) * colour;
+            const float bR = compressedR[n] + (saturatedR[n] / 1.8f - compressedR[n]) * colour;
+            xL[n] = xL[n] + (bL * outputGain - xL[n]) * mix;
+            xR[n] = xR[n] + (bR * outputGain - xR[n]) * mix;
+        }
+    }
+    reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 
 void DynamicsEngine::takeBusCompressorValues (const float* p) noexcept

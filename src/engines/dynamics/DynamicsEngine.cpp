@@ -177,7 +177,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
 
     switch (productId)
     {
-        case 2: runFrames<&DynamicsEngine::processFeedbackCompressor> (left, right, frames, changed); return;
+        case 2: processFeedbackCompressorBlock (left, right, frames, changed); return;
         case 3: processBusCompressorBlock (left, right, frames, changed); return;
         case 4: runFrames<&DynamicsEngine::processVariableMu> (left, right, frames, changed); return;
         case 5: runFrames<&DynamicsEngine::processParallelCrusher> (left, right, frames, changed); return;

@@ -93,6 +93,12 @@ private:
 
     // Compressors (Compressors.cpp).
     Wet processFeedbackCompressor (const float* p, bool changed, float xL, float xR) noexcept;
+    void takeFeedbackCompressorValues (const float* p) noexcept;
+    /** The feedback loop of one frame: the compressed samples, and the reduction in dB. */
+    float feedbackCompressorLoop (float ratio, float xL, float xR, float& cL, float& cR) noexcept;
+    /** The iron and the output gain on one frame's compressed samples. */
+    void feedbackCompressorIron (float colour, float cL, float cR, float& outL, float& outR) const noexcept;
+    void processFeedbackCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     void takeBusCompressorValues (const float* p) noexcept;
     void processBusCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept;

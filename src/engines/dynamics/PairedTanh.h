@@ -15,6 +15,11 @@
 #include <emmintrin.h>
 #endif
 
+// Four doubles are one register in the AVX2 form and two in the baseline; everything here is
+// inlined always, so they never cross a call.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace vyksuite
 {
 namespace pairedtanh
@@ -39,35 +44,69 @@ constexpr double ln2OverSixtyFourLow = 2.9815858269852933e-12;   // so that n ti
 constexpr double roundingShift = 6755399441055744.0;             // 1.5 x 2^52
 } // namespace pairedtanh
 
+using Double4 = double __attribute__ ((vector_size (32)));
+using Int4x64 = std::int64_t __attribute__ ((vector_size (32)));
+
+namespace pairedtanh
+{
+/** tanh of each lane of a vector of doubles V with integer lanes I: the same operations on
+    every lane whatever the width, so every width gives the same bits. */
+template <typename V, typename I>
+inline __attribute__ ((always_inline)) V tanhOfLanes (V x) noexcept
+{
+    constexpr int lanes = sizeof (V) / sizeof (double);
+    const auto all = [] (double v)
+    {
+        V broadcast;
+        for (int k = 0; k < lanes; ++k)
+            broadcast[k] = v;
+        return broadcast;
+    };
+
+    V y = x + x;
+#if defined(__SSE2__)
+    if constexpr (lanes == 2)
+        y = _mm_max_pd (all (-40.0), _mm_min_pd (all (40.0), y));  // a NaN passes on
+    else
+#endif
+    {
+        y = y > all (40.0) ? all (40.0) : y;  // a NaN passes on
+        y = y < all (-40.0) ? all (-40.0) : y;
+    }
+
+    // y = (64 m + j) ln2/64 + r with |r| <= ln2/128: e^y = 2^m 2^(j/64) e^r.
+    const V shifted = y * all (sixtyFourOverLn2) + all (roundingShift);
+    const V n = shifted - all (roundingShift);
+    const I index = std::bit_cast<I> (shifted) - std::bit_cast<I> (all (roundingShift));
+    const V r = (y - n * all (ln2OverSixtyFourHigh)) - n * all (ln2OverSixtyFourLow);
+
+    // e^r - 1 to the fifth power of r: the next term is below 4e-17 of it.
+    const V r2 = r * r;
+    const V p = r + r2 * (all (0.5) + r * all (1.0 / 6.0)) + (r2 * r2) * (all (1.0 / 24.0) + r * all (1.0 / 120.0));
+
+    const I j = index & 63;
+    const I m = index >> 6;
+    V table;
+    for (int k = 0; k < lanes; ++k)
+        table[k] = powersOfTwo.values[j[k]];
+    const I scaleBits = (m + 1023) << 52;
+    const V e2x = std::bit_cast<V> (scaleBits) * (table + table * p);
+
+    return (e2x - all (1.0)) / (e2x + all (1.0));
+}
+} // namespace pairedtanh
+
 /** tanh of each lane. Beyond |x| = 20 tanh is 1 in double; the argument is held there. */
 inline Double2 pairedTanh (Double2 x) noexcept
 {
-    using namespace pairedtanh;
+    return pairedtanh::tanhOfLanes<Double2, Int2> (x);
+}
 
-    Double2 y = x + x;
-#if defined(__SSE2__)
-    y = _mm_max_pd (both (-40.0), _mm_min_pd (both (40.0), y));  // a NaN passes on
-#else
-    y = y > both (40.0) ? both (40.0) : y;
-    y = y < both (-40.0) ? both (-40.0) : y;
-#endif
-
-    // y = (64 m + j) ln2/64 + r with |r| <= ln2/128: e^y = 2^m 2^(j/64) e^r.
-    const Double2 shifted = y * both (sixtyFourOverLn2) + both (roundingShift);
-    const Double2 n = shifted - both (roundingShift);
-    const Int2 index = std::bit_cast<Int2> (shifted) - std::bit_cast<Int2> (both (roundingShift));
-    const Double2 r = (y - n * both (ln2OverSixtyFourHigh)) - n * both (ln2OverSixtyFourLow);
-
-    // e^r - 1 to the fifth power of r: the next term is below 4e-17 of it.
-    const Double2 r2 = r * r;
-    const Double2 p = r + r2 * (both (0.5) + r * both (1.0 / 6.0)) + (r2 * r2) * (both (1.0 / 24.0) + r * both (1.0 / 120.0));
-
-    const Int2 j = index & 63;
-    const Int2 m = index >> 6;
-    const Double2 table { powersOfTwo.values[j[0]], powersOfTwo.values[j[1]] };
-    const Int2 scaleBits = (m + 1023) << 52;
-    const Double2 e2x = std::bit_cast<Double2> (scaleBits) * (table + table * p);
-
-    return (e2x - both (1.0)) / (e2x + both (1.0));
+/** pairedTanh four lanes wide, for runs of frames: lane by lane the same bits. Inlined
+    always, so that a caller compiled for AVX2 runs it in one register. */
+inline __attribute__ ((always_inline)) Double4 quadTanh (Double4 x) noexcept
+{
+    return pairedtanh::tanhOfLanes<Double4, Int4x64> (x);
 }
 } // namespace vyksuite
+#pragma GCC diagnostic pop

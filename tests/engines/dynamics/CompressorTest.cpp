@@ -211,13 +211,14 @@ TEST (Compressors, ReportNoLatency)
     }
 }
 
-TEST (BusCompressor, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
+TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
 {
-    // The block entry runs the side chain and detector, the gains and the output as passes
-    // over stretches, with the side chain's filter states held in registers: against the
-    // frame entry, bit for bit, through a square of 3.4e38 that overflows the filter (its
-    // states then clear), samples that are not finite, and normal signal with the settings
-    // changing between runs.
+    // The block entries run their frames as passes over stretches: the bus compressor (3) its
+    // side chain and detector (the filter states held in registers), then the gains, then the
+    // output; the feedback compressor (2) its loop, then the iron and the output. Against the
+    // frame entry, bit for bit, through a square of 3.4e38 that overflows the filter and the
+    // drive (their states then clear), samples that are not finite, and normal signal with
+    // the settings changing between runs.
     const double rate = 44100.0;
     auto in = sine (440.0, 0.8f, rate, 1.0);
     for (std::size_t n = 4410; n < 8820; ++n)
@@ -225,26 +226,38 @@ TEST (BusCompressor, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
     for (std::size_t n = 20000; n < in.size(); n += 101)
         in.right[n] = n % 2 == 0 ? std::nanf ("") : -std::numeric_limits<float>::infinity();
 
-    auto moved = defaultsOf (3);
-    moved[4] = 250.0f;  // the side chain's high-pass
-    moved[0] = -40.0f;  // deep into the knee and above it
-    DynamicsEngine byRuns (3), byFrames (3);
-    byRuns.prepare (rate);
-    byFrames.prepare (rate);
-    Stereo runs = in, frames = in;
-    const int lengths[] = { 1, 127, 128, 129, 512, 333, 7 };
-    std::size_t start = 0;
-    for (int r = 0; start < in.size(); ++r)
+    struct Case
     {
-        const auto& v = r % 5 == 4 ? moved : defaultsOf (3);
-        const auto length = std::min (static_cast<std::size_t> (lengths[r % 7]), in.size() - start);
-        byRuns.processBlock (&runs.left[start], &runs.right[start], static_cast<int> (length), v.data());
-        for (std::size_t n = start; n < start + length; ++n)
-            byFrames.process (&frames.left[n], &frames.right[n], v.data());
-        ASSERT_EQ (byRuns.gainReductionDb(), byFrames.gainReductionDb()) << "run " << r;
-        start += length;
+        int id;
+        std::vector<std::pair<int, float>> moves;
+    };
+    const Case cases[] = {
+        { 3, { { 4, 250.0f }, { 0, -40.0f } } },                         // side-chain high-pass; deep into the knee and above
+        { 2, { { 0, 36.0f }, { 3, 20.0f }, { 5, 1.0f }, { 6, 40.0f } } },  // driven hard at the largest ratio, all iron, part mix
+    };
+    for (const auto& c : cases)
+    {
+        auto moved = defaultsOf (c.id);
+        for (const auto& [index, value] : c.moves)
+            moved[static_cast<std::size_t> (index)] = value;
+        DynamicsEngine byRuns (c.id), byFrames (c.id);
+        byRuns.prepare (rate);
+        byFrames.prepare (rate);
+        Stereo runs = in, frames = in;
+        const int lengths[] = { 1, 127, 128, 129, 512, 333, 7 };
+        std::size_t start = 0;
+        for (int r = 0; start < in.size(); ++r)
+        {
+            const auto& v = r % 5 == 4 ? moved : defaultsOf (c.id);
+            const auto length = std::min (static_cast<std::size_t> (lengths[r % 7]), in.size() - start);
+            byRuns.processBlock (&runs.left[start], &runs.right[start], static_cast<int> (length), v.data());
+            for (std::size_t n = start; n < start + length; ++n)
+                byFrames.process (&frames.left[n], &frames.right[n], v.data());
+            ASSERT_EQ (byRuns.gainReductionDb(), byFrames.gainReductionDb()) << "product " << c.id << " run " << r;
+            start += length;
+        }
+        EXPECT_EQ (std::memcmp (runs.left.data(), frames.left.data(), 4 * in.size()), 0) << "product " << c.id;
+        EXPECT_EQ (std::memcmp (runs.right.data(), frames.right.data(), 4 * in.size()), 0) << "product " << c.id;
+        EXPECT_TRUE (std::isfinite (runs.left.back()) && std::abs (runs.left.back()) < 2.0f) << "product " << c.id;
     }
-    EXPECT_EQ (std::memcmp (runs.left.data(), frames.left.data(), 4 * in.size()), 0);
-    EXPECT_EQ (std::memcmp (runs.right.data(), frames.right.data(), 4 * in.size()), 0);
-    EXPECT_TRUE (std::isfinite (runs.left.back()) && std::abs (runs.left.back()) < 2.0f);
 }
