@@ -1,7 +1,8 @@
 #pragma once
 
 // Two doubles in one vector register (SSE2 on x86-64): the type the engines use where two
-// channels, two sub-samples or two voices run the same arithmetic side by side.
+// channels, two sub-samples or two voices run the same arithmetic side by side. Four doubles
+// for runs of frames: one register in the AVX2 forms (WideVectors.h), two in the baseline.
 
 #include <bit>
 #include <cstdint>
@@ -15,6 +16,8 @@ namespace vyksuite
 using Double2 = double __attribute__ ((vector_size (16)));
 using Int2 = std::int64_t __attribute__ ((vector_size (16)));
 using UInt2 = std::uint64_t __attribute__ ((vector_size (16)));
+using Double4 = double __attribute__ ((vector_size (32)));
+using Int4x64 = std::int64_t __attribute__ ((vector_size (32)));
 
 /** Broadcast of a double to both lanes. */
 inline Double2 both (double v) noexcept { return Double2 { v, v }; }

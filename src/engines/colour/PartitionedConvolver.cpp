@@ -1,5 +1,6 @@
 #include "PartitionedConvolver.h"
 
+#include "../Lanes.h"
 #include "../WideVectors.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@ namespace vyksuite::colour
 {
 namespace
 {
-using Double4 = double __attribute__ ((vector_size (32)));
-
 VYK_ALWAYS_INLINE Double4 load4 (const double* p) noexcept
 {
     Double4 v;

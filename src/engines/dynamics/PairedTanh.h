@@ -1,7 +1,8 @@
 #pragma once
 
 // tanh of two doubles at once, for the products that evaluate it on both channels alike:
-// the variable-mu stage (4 per frame), the crusher and the feedback compressor's iron. It takes
+// the variable-mu stage (4 per frame), the crusher and the feedback compressor's iron; and of
+// four, for the iron over a run of frames, with the same bits lane by lane. It takes
 // (e^2x - 1) / (e^2x + 1) with e^2x from a table of 2^(j/64) and a short polynomial, in
 // plain vector arithmetic (SSE2 on x86-64), and stays within 1e-15 of std::tanh.
 
@@ -43,9 +44,6 @@ constexpr double ln2OverSixtyFourHigh = 0.01083042469326756;     // ln 2 / 64: i
 constexpr double ln2OverSixtyFourLow = 2.9815858269852933e-12;   // so that n times it is exact, and the rest
 constexpr double roundingShift = 6755399441055744.0;             // 1.5 x 2^52
 } // namespace pairedtanh
-
-using Double4 = double __attribute__ ((vector_size (32)));
-using Int4x64 = std::int64_t __attribute__ ((vector_size (32)));
 
 namespace pairedtanh
 {
