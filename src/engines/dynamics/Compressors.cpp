@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 // Four doubles are one register in the wide form and two in the baseline; they never cross
@@ -101,6 +102,45 @@ VYK_WIDE_VECTORS void ironTanhWide (const float* cL, const float* cR, float* sL,
 void ironTanhBaseline (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
 {
     ironTanhBody (cL, cR, sL, sR, length);
+}
+
+/** The variable-mu warmth stage's tanh (kw z) / kw over a run of frames, in place: the
+    midpoints' and the samples' arguments of each channel, four frames at a time, each lane the
+    arithmetic of pairedTanh followed by the product with 1 / kw; the last frames in pairs. */
+VYK_ALWAYS_INLINE void warmthTanhBody (double (&onMidpoint)[2][128], double (&onCurrent)[2][128], double inverseKw, int length) noexcept
+{
+    for (double* values : { onMidpoint[0], onMidpoint[1], onCurrent[0], onCurrent[1] })
+    {
+        int n = 0;
+        for (; n + 4 <= length; n += 4)
+        {
+            Double4 argument;
+            std::memcpy (&argument, values + n, sizeof argument);
+            Double4 inverse;
+            for (int k = 0; k < 4; ++k)
+                inverse[k] = inverseKw;
+            const Double4 result = quadTanh (argument) * inverse;
+            std::memcpy (values + n, &result, sizeof result);
+        }
+        for (; n + 2 <= length; n += 2)
+        {
+            const Double2 result = pairedTanh (Double2 { values[n], values[n + 1] }) * both (inverseKw);
+            values[n] = result[0];
+            values[n + 1] = result[1];
+        }
+        if (n < length)
+            values[n] = (pairedTanh (Double2 { values[n], values[n] }) * both (inverseKw))[0];
+    }
+}
+
+VYK_WIDE_VECTORS void warmthTanhWide (double (&onMidpoint)[2][128], double (&onCurrent)[2][128], double inverseKw, int length) noexcept
+{
+    warmthTanhBody (onMidpoint, onCurrent, inverseKw, length);
+}
+
+void warmthTanhBaseline (double (&onMidpoint)[2][128], double (&onCurrent)[2][128], double inverseKw, int length) noexcept
+{
+    warmthTanhBody (onMidpoint, onCurrent, inverseKw, length);
 }
 
 /** The bus compressor's gain and reduction for its detector's level e. Below the knee: no
@@ -329,27 +369,25 @@ void DynamicsEngine::processBusCompressorBlock (float* left, float* right, int f
         reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 
-DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool changed, float xL, float xR) noexcept
+void DynamicsEngine::takeVariableMuValues (const float* p) noexcept
 {
-    const float threshold = p[1], recovery = p[2], warmth = p[5], mix = p[7];
+    const float recovery = p[2];
     auto& v = compressorValues;
-    if (changed)
-    {
-        const float drive = dbToGain (p[0]);
-        const float balance = std::pow (10.0f, 0.05f * 0.5f * p[3]);  // half the balance per side
-        v.leftDrive = balance * drive;
-        v.rightDrive = drive / balance;
-        v.attack = stepCoefficient (p[4], sampleRate);
-        v.release = stepCoefficient (recovery, sampleRate);
-        v.slowRise = stepCoefficient (100.0f, sampleRate);
-        v.slowFall = stepCoefficient (3.0f * recovery, sampleRate);
-        v.outputGain = dbToGain (p[6]);
-    }
+    const float drive = dbToGain (p[0]);
+    const float balance = std::pow (10.0f, 0.05f * 0.5f * p[3]);  // half the balance per side
+    v.leftDrive = balance * drive;
+    v.rightDrive = drive / balance;
+    v.attack = stepCoefficient (p[4], sampleRate);
+    v.release = stepCoefficient (recovery, sampleRate);
+    v.slowRise = stepCoefficient (100.0f, sampleRate);
+    v.slowFall = stepCoefficient (3.0f * recovery, sampleRate);
+    v.outputGain = dbToGain (p[6]);
+}
 
-    const float uL = v.leftDrive * xL;
-    const float uR = v.rightDrive * xR;
-
+VYK_ALWAYS_INLINE float DynamicsEngine::variableMuLevels (float uL, float uR, float& programme) noexcept
+{
     // Mean square, its root, and the slow programme level that lengthens the recovery.
+    const auto& v = compressorValues;
     const float meanSquare = 0.5f * (uL * uL + uR * uR);
     float& e1 = envelopes[0];
     detectorStep (e1, meanSquare, e1 < meanSquare ? v.attack : v.release);
@@ -357,16 +395,46 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
 
     float& e2 = envelopes[1];
     detectorStep (e2, rms, rms > e2 ? v.slowRise : v.slowFall);
+    programme = e2;
+    return rms;
+}
 
-    // The ratio grows from 1.25:1 at the threshold towards 5:1 far above it.
+namespace
+{
+/** The variable-mu stage's target reduction for a level: the ratio grows from 1.25:1 at the
+    threshold towards 5:1 far above it. */
+VYK_ALWAYS_INLINE float variableMuTarget (float rms, float threshold) noexcept
+{
     const float overshoot = quickLevelDb (rms) - threshold;
     const float k = overshoot > 0.0f ? std::exp (-overshoot / 18.0f) : 1.0f;
     const float variableRatio = (1.0f - k) * 3.75f + 1.25f;
-    const float target = softKneeReduction (overshoot, 1.0f - 1.0f / variableRatio, 12.0f);
+    return softKneeReduction (overshoot, 1.0f - 1.0f / variableRatio, 12.0f);
+}
+
+/** One step of the decimating smoother through the warmth stage's two outputs. */
+VYK_ALWAYS_INLINE Double2 decimate (Double2 decimator, Double2 onMidpoint, Double2 onCurrent) noexcept
+{
+    decimator = decimator + both (0.65) * (onMidpoint - decimator);
+    return decimator + both (0.65) * (onCurrent - decimator);
+}
+} // namespace
+
+DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float threshold = p[1], recovery = p[2], warmth = p[5], mix = p[7];
+    const auto& v = compressorValues;
+    if (changed)
+        takeVariableMuValues (p);
+
+    const float uL = v.leftDrive * xL;
+    const float uR = v.rightDrive * xR;
+    float programme;
+    const float rms = variableMuLevels (uL, uR, programme);
+    const float target = variableMuTarget (rms, threshold);
 
     float& e3 = envelopes[2];
     // The recovery lengthens with the programme level.
-    const float k3 = target > e3 ? v.attack : slowStepCoefficient ((e2 + 1.0f) * recovery, sampleRate);
+    const float k3 = target > e3 ? v.attack : slowStepCoefficient ((programme + 1.0f) * recovery, sampleRate);
     detectorStep (e3, target, k3);
     const float gain = quickDbToGain (-e3);
 
@@ -380,9 +448,7 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
     const Double2 current { static_cast<double> (yL), static_cast<double> (yR) };
     const Double2 onMidpoint = pairedTanh (kw * midpoint) * inverseKw;
     const Double2 onCurrent = pairedTanh (kw * current) * inverseKw;
-    Double2 decimator { decimatorStates[0], decimatorStates[1] };
-    decimator = decimator + both (0.65) * (onMidpoint - decimator);
-    decimator = decimator + both (0.65) * (onCurrent - decimator);
+    const Double2 decimator = decimate (Double2 { decimatorStates[0], decimatorStates[1] }, onMidpoint, onCurrent);
     decimatorStates[0] = decimator[0];
     decimatorStates[1] = decimator[1];
     previousInput[0] = yL;
@@ -391,8 +457,8 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
     const float reduction = e3;
 
     // u squared overflows float long before the samples do.
-    restartIfNotFinite (e1, 0.0f);
-    restartIfNotFinite (e2, 0.0f);
+    restartIfNotFinite (envelopes[0], 0.0f);
+    restartIfNotFinite (envelopes[1], 0.0f);
     restartIfNotFinite (e3, 0.0f);
     restartIfNotFinite (previousInput[0], 0.0f);
     restartIfNotFinite (previousInput[1], 0.0f);
@@ -400,6 +466,102 @@ DynamicsEngine::Wet DynamicsEngine::processVariableMu (const float* p, bool chan
     restartIfNotFinite (decimatorStates[1], 0.0);
 
     return { static_cast<float> (oL) * v.outputGain, static_cast<float> (oR) * v.outputGain, 0.01f * mix, reduction };
+}
+
+void DynamicsEngine::processVariableMuBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    // The frame above in passes over stretches of frames, each state's chain apart from the
+    // work that waits on nothing: the fast and slow levels; the targets (a logarithm and an
+    // exponential each) and recovery steps; the gain's chain; the gains (an exponential
+    // each); the warmth stage's tanh, four at a time; the smoother and the output. Each
+    // state is cleared where the frame would clear it, after the frame's own use. The same
+    // operations on the same values, so the same bits.
+    const float* p = parameters.data();
+    if (parametersChanged)
+        takeVariableMuValues (p);
+    const auto& v = compressorValues;
+    const float threshold = p[1], recovery = p[2], warmth = p[5], mix = 0.01f * p[7];
+    const double warmthGain = static_cast<double> (3.0f * warmth + 1.0f);
+    const double inverseKw = 1.0 / warmthGain;
+
+    constexpr int stretch = 128;
+    float uL[stretch], uR[stretch], level[stretch], step[stretch];
+    double onMidpoint[2][stretch], onCurrent[2][stretch];
+    float reduction = 0.0f;
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int length = std::min (stretch, frames - start);
+        float* const xL = left + start;
+        float* const xR = right + start;
+
+        for (int n = 0; n < length; ++n)
+        {
+            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
+            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
+            uL[n] = v.leftDrive * xL[n];
+            uR[n] = v.rightDrive * xR[n];
+            float programme;
+            level[n] = variableMuLevels (uL[n], uR[n], programme);
+            step[n] = programme;
+            restartIfNotFinite (envelopes[0], 0.0f);
+            restartIfNotFinite (envelopes[1], 0.0f);
+        }
+
+        // level: the root mean square, then the target; step: the programme level, then the
+        // recovery's step coefficient.
+        for (int n = 0; n < length; ++n)
+        {
+            level[n] = variableMuTarget (level[n], threshold);
+            step[n] = slowStepCoefficient ((step[n] + 1.0f) * recovery, sampleRate);
+        }
+
+        float& e3 = envelopes[2];
+        for (int n = 0; n < length; ++n)
+        {
+            detectorStep (e3, level[n], level[n] > e3 ? v.attack : step[n]);
+            level[n] = e3;
+            restartIfNotFinite (e3, 0.0f);
+        }
+        reduction = level[length - 1];
+
+        // The gains; then the warmth stage's arguments, kw times the midpoint with the
+        // previous sample (as it stood after its frame's repair) and kw times the sample.
+        float previousL = previousInput[0], previousR = previousInput[1];
+        for (int n = 0; n < length; ++n)
+        {
+            const float gain = quickDbToGain (-level[n]);
+            const float yL = uL[n] * gain;
+            const float yR = uR[n] * gain;
+            onMidpoint[0][n] = warmthGain * (static_cast<double> (previousL + yL) * 0.5);
+            onMidpoint[1][n] = warmthGain * (static_cast<double> (previousR + yR) * 0.5);
+            onCurrent[0][n] = warmthGain * static_cast<double> (yL);
+            onCurrent[1][n] = warmthGain * static_cast<double> (yR);
+            previousL = std::isfinite (yL) ? yL : 0.0f;
+            previousR = std::isfinite (yR) ? yR : 0.0f;
+        }
+        previousInput[0] = previousL;
+        previousInput[1] = previousR;
+
+        if (wideVectors())
+            warmthTanhWide (onMidpoint, onCurrent, inverseKw, length);
+        else
+            warmthTanhBaseline (onMidpoint, onCurrent, inverseKw, length);
+
+        Double2 decimator { decimatorStates[0], decimatorStates[1] };
+        const float outputGain = v.outputGain;
+        for (int n = 0; n < length; ++n)
+        {
+            decimator = decimate (decimator, Double2 { onMidpoint[0][n], onMidpoint[1][n] }, Double2 { onCurrent[0][n], onCurrent[1][n] });
+            const float wetL = static_cast<float> (decimator[0]) * outputGain;
+            const float wetR = static_cast<float> (decimator[1]) * outputGain;
+            xL[n] = xL[n] + (wetL - xL[n]) * mix;
+            xR[n] = xR[n] + (wetR - xR[n]) * mix;
+            decimator = Double2 { std::isfinite (decimator[0]) ? decimator[0] : 0.0, std::isfinite (decimator[1]) ? decimator[1] : 0.0 };
+        }
+        decimatorStates[0] = decimator[0];
+        decimatorStates[1] = decimator[1];
+    }
+    reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 
 DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept

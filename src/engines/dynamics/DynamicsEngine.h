@@ -103,6 +103,11 @@ private:
     void processBusCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processBusCompressor (const float* p, bool changed, float xL, float xR) noexcept;
     Wet processVariableMu (const float* p, bool changed, float xL, float xR) noexcept;
+    void takeVariableMuValues (const float* p) noexcept;
+    /** The variable-mu stage's fast and slow levels for one frame: the root mean square, and
+        the programme level in `programme`. */
+    float variableMuLevels (float uL, float uR, float& programme) noexcept;
+    void processVariableMuBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept;
 
     // Transient shaper and gate (TransientAndGate.cpp).
