@@ -68,10 +68,11 @@ inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
     return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
 }
 
-/** The feedback compressor's iron tanh (1.8 c) of a run of frames' compressed samples, four
-    frames of a channel at a time, each lane the arithmetic of pairedTanh; the last frames
-    both channels at once. */
-VYK_ALWAYS_INLINE void ironTanhBody (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
+/** tanh (drive c) of a run of frames' samples, rounded to float, four frames of a channel
+    at a time, each lane the arithmetic of pairedTanh; the last frames both channels at once.
+    The feedback compressor's iron drives its compressed samples by 1.8; the crusher hands
+    in samples already driven (a drive of 1). The output may be the input. */
+VYK_ALWAYS_INLINE void ironTanhBody (const float* cL, const float* cR, float* sL, float* sR, int length, float drive) noexcept
 {
     int n = 0;
     for (; n + 4 <= length; n += 4)
@@ -80,7 +81,7 @@ VYK_ALWAYS_INLINE void ironTanhBody (const float* cL, const float* cR, float* sL
         {
             Double4 driven;
             for (int k = 0; k < 4; ++k)
-                driven[k] = static_cast<double> (1.8f * c[n + k]);
+                driven[k] = static_cast<double> (drive * c[n + k]);
             const Double4 saturated = quadTanh (driven);
             for (int k = 0; k < 4; ++k)
                 s[n + k] = static_cast<float> (saturated[k]);
@@ -88,20 +89,20 @@ VYK_ALWAYS_INLINE void ironTanhBody (const float* cL, const float* cR, float* sL
     }
     for (; n < length; ++n)
     {
-        const Double2 saturated = pairedTanh (Double2 { static_cast<double> (1.8f * cL[n]), static_cast<double> (1.8f * cR[n]) });
+        const Double2 saturated = pairedTanh (Double2 { static_cast<double> (drive * cL[n]), static_cast<double> (drive * cR[n]) });
         sL[n] = static_cast<float> (saturated[0]);
         sR[n] = static_cast<float> (saturated[1]);
     }
 }
 
-VYK_WIDE_VECTORS void ironTanhWide (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
+VYK_WIDE_VECTORS void ironTanhWide (const float* cL, const float* cR, float* sL, float* sR, int length, float drive) noexcept
 {
-    ironTanhBody (cL, cR, sL, sR, length);
+    ironTanhBody (cL, cR, sL, sR, length, drive);
 }
 
-void ironTanhBaseline (const float* cL, const float* cR, float* sL, float* sR, int length) noexcept
+void ironTanhBaseline (const float* cL, const float* cR, float* sL, float* sR, int length, float drive) noexcept
 {
-    ironTanhBody (cL, cR, sL, sR, length);
+    ironTanhBody (cL, cR, sL, sR, length, drive);
 }
 
 /** The variable-mu warmth stage's tanh (kw z) / kw over a run of frames, in place: the
@@ -266,9 +267,9 @@ void DynamicsEngine::processFeedbackCompressorBlock (float* left, float* right, 
         }
 
         if (wideVectors())
-            ironTanhWide (compressedL, compressedR, saturatedL, saturatedR, length);
+            ironTanhWide (compressedL, compressedR, saturatedL, saturatedR, length, 1.8f);
         else
-            ironTanhBaseline (compressedL, compressedR, saturatedL, saturatedR, length);
+            ironTanhBaseline (compressedL, compressedR, saturatedL, saturatedR, length, 1.8f);
 
         const float outputGain = compressorValues.outputGain;
         for (int n = 0; n < length; ++n)
@@ -564,34 +565,45 @@ void DynamicsEngine::processVariableMuBlock (float* left, float* right, int fram
     reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 
+void DynamicsEngine::takeParallelCrusherValues (const float* p) noexcept
+{
+    const float crush = p[0];
+    auto& v = compressorValues;
+    v.attack = stepCoefficient (p[1], sampleRate);
+    v.release = stepCoefficient (p[2], sampleRate);
+    v.threshold = -12.0f - 0.36f * crush;
+    v.slope = 1.0f - 1.0f / (4.0f + 0.36f * crush);
+    v.makeupDb = 0.24f * crush;
+    v.outputGain = dbToGain (p[5]);
+    v.quietBound = envelopeSurelyBelow (static_cast<double> (v.threshold) - 1.5);
+    v.quietGain = std::pow (10.0f, 0.05f * (v.makeupDb - 0.0f));
+    designSlot (0, lowPass, p[4], 0.707, 0.0);
+}
+
+VYK_ALWAYS_INLINE float DynamicsEngine::parallelCrusherGain (float e, float& reduction) const noexcept
+{
+    // Below the knee the gain is the makeup alone.
+    const auto& v = compressorValues;
+    reduction = 0.0f;
+    if (e <= v.quietBound)
+        return v.quietGain;
+    reduction = softKneeReduction (levelDb (e) - v.threshold, v.slope, 3.0f);
+    return std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
+}
+
 DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept
 {
-    const float crush = p[0], blend = p[3];
-    auto& v = compressorValues;
+    const float blend = p[3];
+    const auto& v = compressorValues;
     if (changed)
-    {
-        v.attack = stepCoefficient (p[1], sampleRate);
-        v.release = stepCoefficient (p[2], sampleRate);
-        v.threshold = -12.0f - 0.36f * crush;
-        v.slope = 1.0f - 1.0f / (4.0f + 0.36f * crush);
-        v.makeupDb = 0.24f * crush;
-        v.outputGain = dbToGain (p[5]);
-        v.quietBound = envelopeSurelyBelow (static_cast<double> (v.threshold) - 1.5);
-        v.quietGain = std::pow (10.0f, 0.05f * (v.makeupDb - 0.0f));
-        designSlot (0, lowPass, p[4], 0.707, 0.0);
-    }
+        takeParallelCrusherValues (p);
 
     const float peakIn = std::max (std::abs (xL), std::abs (xR));
     float& e = envelopes[0];
     detectorStep (e, peakIn, e >= peakIn ? v.release : v.attack);
 
-    // Below the knee the gain is the makeup alone.
-    float reduction = 0.0f, gain = v.quietGain;
-    if (! (e <= v.quietBound))
-    {
-        reduction = softKneeReduction (levelDb (e) - v.threshold, v.slope, 3.0f);
-        gain = std::pow (10.0f, 0.05f * (v.makeupDb - reduction));
-    }
+    float reduction;
+    const float gain = parallelCrusherGain (e, reduction);
 
     // Both channels' tanh in one pair: within a unit in the last place of tanhf, and the
     // saturated signal is bounded by 1/1.5, so such a unit stays far below 1e-6.
@@ -604,5 +616,68 @@ DynamicsEngine::Wet DynamicsEngine::processParallelCrusher (const float* p, bool
     restartIfNotFinite (e, 0.0f);
 
     return { sL * v.outputGain, sR * v.outputGain, 0.01f * blend, reduction };
+}
+
+void DynamicsEngine::processParallelCrusherBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    // The frame above in passes over stretches of frames: the detector, the one chain before
+    // the low-pass; the gains (a logarithm and a power above the knee); the tanh, four frames
+    // of a channel at a time; the low-pass, with its states in registers, and the output.
+    // The same operations on the same values, so the same bits.
+    const float* p = parameters.data();
+    if (parametersChanged)
+        takeParallelCrusherValues (p);
+    const auto& v = compressorValues;
+    const float blend = 0.01f * p[3];
+
+    constexpr int stretch = 128;
+    float level[stretch], drivenL[stretch], drivenR[stretch];
+    float reduction = 0.0f;
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int length = std::min (stretch, frames - start);
+        float* const xL = left + start;
+        float* const xR = right + start;
+
+        float& e = envelopes[0];
+        for (int n = 0; n < length; ++n)
+        {
+            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
+            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
+            const float peakIn = std::max (std::abs (xL[n]), std::abs (xR[n]));
+            detectorStep (e, peakIn, e >= peakIn ? v.release : v.attack);
+            level[n] = e;
+            restartIfNotFinite (e, 0.0f);
+        }
+
+        for (int n = 0; n < length; ++n)
+        {
+            const float gain = parallelCrusherGain (level[n], reduction);
+            drivenL[n] = 1.5f * gain * xL[n];
+            drivenR[n] = 1.5f * gain * xR[n];
+        }
+
+        // In place: the driven samples become the saturated ones.
+        if (wideVectors())
+            ironTanhWide (drivenL, drivenR, drivenL, drivenR, length, 1.0f);
+        else
+            ironTanhBaseline (drivenL, drivenR, drivenL, drivenR, length, 1.0f);
+
+        SlotInRegisters lowPassSlot (filters[0]);
+        const float outputGain = v.outputGain;
+        for (int n = 0; n < length; ++n)
+        {
+            const float sL = drivenL[n] / 1.5f;
+            const float sR = drivenR[n] / 1.5f;
+            const Double2 y = throughFloat (lowPassSlot.step (Double2 { static_cast<double> (sL), static_cast<double> (sR) }));
+            const float cL = static_cast<float> (y[0]), cR = static_cast<float> (y[1]);
+            if (cL - cL + (cR - cR) != 0.0f)
+                lowPassSlot.clearIfNotFinite();
+            xL[n] = xL[n] + (cL * outputGain - xL[n]) * blend;
+            xR[n] = xR[n] + (cR * outputGain - xR[n]) * blend;
+        }
+        lowPassSlot.store (filters[0]);
+    }
+    reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 } // namespace vyksuite

@@ -180,7 +180,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 2: processFeedbackCompressorBlock (left, right, frames, changed); return;
         case 3: processBusCompressorBlock (left, right, frames, changed); return;
         case 4: processVariableMuBlock (left, right, frames, changed); return;
-        case 5: runFrames<&DynamicsEngine::processParallelCrusher> (left, right, frames, changed); return;
+        case 5: processParallelCrusherBlock (left, right, frames, changed); return;
         case 6: runFrames<&DynamicsEngine::processTransientShaper> (left, right, frames, changed); return;
         case 7: runFrames<&DynamicsEngine::processGate> (left, right, frames, changed); return;
         case 8: processDeEsserBlock (left, right, frames, changed); return;

@@ -109,6 +109,10 @@ private:
     float variableMuLevels (float uL, float uR, float& programme) noexcept;
     void processVariableMuBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processParallelCrusher (const float* p, bool changed, float xL, float xR) noexcept;
+    void takeParallelCrusherValues (const float* p) noexcept;
+    /** The crusher's gain for its detector's level e, makeup included, and its reduction. */
+    float parallelCrusherGain (float e, float& reduction) const noexcept;
+    void processParallelCrusherBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
 
     // Transient shaper and gate (TransientAndGate.cpp).
     Wet processTransientShaper (const float* p, bool changed, float xL, float xR) noexcept;
