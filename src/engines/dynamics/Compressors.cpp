@@ -68,6 +68,9 @@ inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
     return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
 }
 
+/** The frames of one pass of the block entries. */
+constexpr int stretch = 128;
+
 /** tanh (drive c) of a run of frames' samples, rounded to float, four frames of a channel
     at a time, each lane the arithmetic of pairedTanh; the last frames both channels at once.
     The feedback compressor's iron drives its compressed samples by 1.8; the crusher hands
@@ -108,7 +111,7 @@ void ironTanhBaseline (const float* cL, const float* cR, float* sL, float* sR, i
 /** The variable-mu warmth stage's tanh (kw z) / kw over a run of frames, in place: the
     midpoints' and the samples' arguments of each channel, four frames at a time, each lane the
     arithmetic of pairedTanh followed by the product with 1 / kw; the last frames in pairs. */
-VYK_ALWAYS_INLINE void warmthTanhBody (double (&onMidpoint)[2][128], double (&onCurrent)[2][128], double inverseKw, int length) noexcept
+VYK_ALWAYS_INLINE void warmthTanhBody (double (&onMidpoint)[2][stretch], double (&onCurrent)[2][stretch], double inverseKw, int length) noexcept
 {
     for (double* values : { onMidpoint[0], onMidpoint[1], onCurrent[0], onCurrent[1] })
     {
@@ -134,12 +137,12 @@ VYK_ALWAYS_INLINE void warmthTanhBody (double (&onMidpoint)[2][128], double (&on
     }
 }
 
-VYK_WIDE_VECTORS void warmthTanhWide (double (&onMidpoint)[2][128], double (&onCurrent)[2][128], double inverseKw, int length) noexcept
+VYK_WIDE_VECTORS void warmthTanhWide (double (&onMidpoint)[2][stretch], double (&onCurrent)[2][stretch], double inverseKw, int length) noexcept
 {
     warmthTanhBody (onMidpoint, onCurrent, inverseKw, length);
 }
 
-void warmthTanhBaseline (double (&onMidpoint)[2][128], double (&onCurrent)[2][128], double inverseKw, int length) noexcept
+void warmthTanhBaseline (double (&onMidpoint)[2][stretch], double (&onCurrent)[2][stretch], double inverseKw, int length) noexcept
 {
     warmthTanhBody (onMidpoint, onCurrent, inverseKw, length);
 }
@@ -250,7 +253,6 @@ void DynamicsEngine::processFeedbackCompressorBlock (float* left, float* right, 
         takeFeedbackCompressorValues (p);
     const float ratio = p[3], colour = p[5], mix = 0.01f * p[6];
 
-    constexpr int stretch = 128;
     float compressedL[stretch], compressedR[stretch];
     float saturatedL[stretch], saturatedR[stretch];
     float reduction = 0.0f;
@@ -329,7 +331,6 @@ void DynamicsEngine::processBusCompressorBlock (float* left, float* right, int f
     const auto& v = compressorValues;
     const float slope = 1.0f - 1.0f / ratio;
 
-    constexpr int stretch = 128;
     float level[stretch], gain[stretch];
     float reduction = 0.0f;
     for (int start = 0; start < frames; start += stretch)
@@ -485,7 +486,6 @@ void DynamicsEngine::processVariableMuBlock (float* left, float* right, int fram
     const double warmthGain = static_cast<double> (3.0f * warmth + 1.0f);
     const double inverseKw = 1.0 / warmthGain;
 
-    constexpr int stretch = 128;
     float uL[stretch], uR[stretch], level[stretch], step[stretch];
     double onMidpoint[2][stretch], onCurrent[2][stretch];
     float reduction = 0.0f;
@@ -630,7 +630,6 @@ void DynamicsEngine::processParallelCrusherBlock (float* left, float* right, int
     const auto& v = compressorValues;
     const float blend = 0.01f * p[3];
 
-    constexpr int stretch = 128;
     float level[stretch], drivenL[stretch], drivenR[stretch];
     float reduction = 0.0f;
     for (int start = 0; start < frames; start += stretch)
