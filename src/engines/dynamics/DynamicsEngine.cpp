@@ -185,7 +185,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 7: runFrames<&DynamicsEngine::processGate> (left, right, frames, changed); return;
         case 8: processDeEsserBlock (left, right, frames, changed); return;
         case 9: processLimiterBlock (left, right, frames, changed); return;
-        case 10: runFrames<&DynamicsEngine::processThreeBandCompressor> (left, right, frames, changed); return;
+        case 10: processThreeBandBlock (left, right, frames, changed); return;
         case 11: runFrames<&DynamicsEngine::processPassiveCurves> (left, right, frames, changed); return;
         case 12: runFrames<&DynamicsEngine::processChannelEqualiser> (left, right, frames, changed); return;
         case 13: runFrames<&DynamicsEngine::processHighShelf> (left, right, frames, changed); return;

@@ -130,6 +130,14 @@ private:
 
     // Multiband dynamics (Multiband.cpp).
     Wet processThreeBandCompressor (const float* p, bool changed, float xL, float xR) noexcept;
+    void takeThreeBandValues (const float* p) noexcept;
+    /** One frame through the crossovers and the band detectors: the bands, and each band's
+        detector level before its repair. */
+    void threeBandSplit (float xL, float xR, float (&bandL)[3], float (&bandR)[3], float (&level)[3]) noexcept;
+    /** The bands' gains applied and summed, and the largest reduction in dB. */
+    void threeBandSum (const float* p, const float (&bandL)[3], const float (&bandR)[3], const float (&level)[3], float& sumL,
+                       float& sumR, float& largest) const noexcept;
+    void processThreeBandBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept;
 
     // Equalisers (Equalisers.cpp).

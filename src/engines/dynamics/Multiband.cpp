@@ -7,6 +7,7 @@
 #include "FilterDesign.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
+#include "../WideVectors.h"
 #include "StereoSlot.h"
 
 #include <algorithm>
@@ -27,31 +28,30 @@ constexpr float bellRiseMs = 5.0f;
 constexpr float bellFallMs = 100.0f;
 } // namespace
 
-DynamicsEngine::Wet DynamicsEngine::processThreeBandCompressor (const float* p, bool changed, float xL, float xR) noexcept
+void DynamicsEngine::takeThreeBandValues (const float* p) noexcept
 {
-    const float mix = p[7];
     auto& v = multibandValues;
-    if (changed)
+    // The crossover frequencies are not clamped.
+    v.lowSplit = onePoleCoefficient (p[0], sampleRate);
+    v.highSplit = onePoleCoefficient (p[1], sampleRate);
+    for (std::size_t b = 0; b < 3; ++b)
     {
-        // The crossover frequencies are not clamped.
-        v.lowSplit = onePoleCoefficient (p[0], sampleRate);
-        v.highSplit = onePoleCoefficient (p[1], sampleRate);
-        for (std::size_t b = 0; b < 3; ++b)
-        {
-            v.rise[b] = stepCoefficient (bandAttackMs[b], sampleRate);
-            v.fall[b] = stepCoefficient (bandReleaseMs[b], sampleRate);
-        }
-        v.slope = 1.0f - 1.0f / p[5];
-        v.makeupGain = dbToGain (p[6]);
-
-        // Envelopes at or below a band's bound lie below its knee: no reduction, a gain of
-        // exactly 1, and no logarithm needed. The margin is far above its rounding.
-        for (std::size_t b = 0; b < 3; ++b)
-            v.belowKnee[b] = static_cast<float> (std::pow (10.0, (p[2 + b] - 3.0 - boundMarginDb) / 20.0));
+        v.rise[b] = stepCoefficient (bandAttackMs[b], sampleRate);
+        v.fall[b] = stepCoefficient (bandReleaseMs[b], sampleRate);
     }
+    v.slope = 1.0f - 1.0f / p[5];
+    v.makeupGain = dbToGain (p[6]);
 
+    // Envelopes at or below a band's bound lie below its knee: no reduction, a gain of
+    // exactly 1, and no logarithm needed. The margin is far above its rounding.
+    for (std::size_t b = 0; b < 3; ++b)
+        v.belowKnee[b] = static_cast<float> (std::pow (10.0, (p[2 + b] - 3.0 - boundMarginDb) / 20.0));
+}
+
+VYK_ALWAYS_INLINE void DynamicsEngine::threeBandSplit (float xL, float xR, float (&bandL)[3], float (&bandR)[3], float (&level)[3]) noexcept
+{
     // Low band, then the rest split again: the three bands sum to the input.
-    float bandL[3], bandR[3];
+    const auto& v = multibandValues;
     bandL[0] = onePoleLowStep (crossoverStates[0], xL, v.lowSplit);
     const float restL = xL - bandL[0];
     bandL[1] = onePoleLowStep (crossoverStates[1], restL, v.highSplit);
@@ -62,30 +62,85 @@ DynamicsEngine::Wet DynamicsEngine::processThreeBandCompressor (const float* p, 
     bandR[1] = onePoleLowStep (crossoverStates[3], restR, v.highSplit);
     bandR[2] = restR - bandR[1];
 
-    float sumL = 0.0f, sumR = 0.0f, largest = 0.0f;
     for (std::size_t b = 0; b < 3; ++b)
     {
         const float d = std::max (std::abs (bandL[b]), std::abs (bandR[b]));
         float& e = envelopes[b];
         detectorStep (e, d, d > e ? v.rise[b] : v.fall[b]);
+        level[b] = e;
+        restartIfNotFinite (e, 0.0f);
+    }
+    for (auto& s : crossoverStates)
+        restartIfNotFinite (s, 0.0f);
+}
 
+VYK_ALWAYS_INLINE void DynamicsEngine::threeBandSum (const float* p, const float (&bandL)[3], const float (&bandR)[3], const float (&level)[3],
+                                                     float& sumL, float& sumR, float& largest) const noexcept
+{
+    const auto& v = multibandValues;
+    sumL = 0.0f;
+    sumR = 0.0f;
+    largest = 0.0f;
+    for (std::size_t b = 0; b < 3; ++b)
+    {
         float reduction = 0.0f, gain = 1.0f;
-        if (! (e <= v.belowKnee[b]))
+        if (! (level[b] <= v.belowKnee[b]))
         {
-            reduction = softKneeReduction (levelDb (e) - p[2 + b], v.slope, 6.0f);
+            reduction = softKneeReduction (levelDb (level[b]) - p[2 + b], v.slope, 6.0f);
             gain = std::pow (10.0f, -0.05f * reduction);
         }
         sumL += bandL[b] * gain;
         sumR += bandR[b] * gain;
         largest = std::max (largest, reduction);
-
-        restartIfNotFinite (e, 0.0f);
     }
+}
 
-    for (auto& s : crossoverStates)
-        restartIfNotFinite (s, 0.0f);
+DynamicsEngine::Wet DynamicsEngine::processThreeBandCompressor (const float* p, bool changed, float xL, float xR) noexcept
+{
+    if (changed)
+        takeThreeBandValues (p);
+    float bandL[3], bandR[3], level[3];
+    threeBandSplit (xL, xR, bandL, bandR, level);
+    float sumL, sumR, largest;
+    threeBandSum (p, bandL, bandR, level, sumL, sumR, largest);
+    return { sumL * multibandValues.makeupGain, sumR * multibandValues.makeupGain, 0.01f * p[7], largest };
+}
 
-    return { sumL * v.makeupGain, sumR * v.makeupGain, 0.01f * mix, largest };
+void DynamicsEngine::processThreeBandBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    // The frame above in two passes over stretches of frames: the crossovers and the
+    // detectors, the chains from frame to frame; then the gains (a logarithm and a power
+    // each above the knee), whose library calls then overlap, the sums and the output. The
+    // same operations on the same values, so the same bits.
+    const float* p = parameters.data();
+    if (parametersChanged)
+        takeThreeBandValues (p);
+    const float mix = 0.01f * p[7];
+
+    constexpr int stretch = 128;
+    float bandL[stretch][3], bandR[stretch][3], level[stretch][3];
+    float largest = 0.0f;
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int length = std::min (stretch, frames - start);
+        float* const xL = left + start;
+        float* const xR = right + start;
+        for (int n = 0; n < length; ++n)
+        {
+            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
+            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
+            threeBandSplit (xL[n], xR[n], bandL[n], bandR[n], level[n]);
+        }
+        const float makeupGain = multibandValues.makeupGain;
+        for (int n = 0; n < length; ++n)
+        {
+            float sumL, sumR;
+            threeBandSum (p, bandL[n], bandR[n], level[n], sumL, sumR, largest);
+            xL[n] = xL[n] + (sumL * makeupGain - xL[n]) * mix;
+            xR[n] = xR[n] + (sumR * makeupGain - xR[n]) * mix;
+        }
+    }
+    reductionDb = largest > 0.0f ? largest : 0.0f;
 }
 
 DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept
