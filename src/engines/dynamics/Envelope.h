@@ -42,8 +42,16 @@ inline float stepCoefficient (float timeMs, double sampleRate) noexcept
     taken, so a settled smoother sits exactly on it. */
 inline float settlingStep (float state, float target, float coefficient) noexcept
 {
-    const float next = state - coefficient * (target - state);
-    return next == state ? target : next;
+    float next = state - coefficient * (target - state);
+    if (next == state)
+    {
+        // A branch that is almost never taken, kept a branch (the empty statement stops the
+        // compiler turning it into a conditional move): as a move through an integer register
+        // it would lengthen every detector's chain from one frame to the next.
+        asm volatile ("");
+        next = target;
+    }
+    return next;
 }
 
 /** A detector step: the settling step, then the denormal flush. */
