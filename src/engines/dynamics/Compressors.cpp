@@ -7,13 +7,17 @@
 #include "GainComputer.h"
 #include "NonFinite.h"
 #include "PairedTanh.h"
+#include "PowerOfTen.h"
 #include "Saturation.h"
 #include "StereoSlot.h"
 #include "../WideVectors.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <utility>
 
 // Four doubles are one register in the wide form and two in the baseline; they never cross
@@ -67,6 +71,9 @@ inline float slowStepCoefficient (float timeMs, double sampleRate) noexcept
     const double a = -1.0 / ((static_cast<double> (timeMs) * sampleRate) * 0.001);
     return static_cast<float> (a + a * a * (0.5 + a * (1.0 / 6.0 + a * (1.0 / 24.0))));
 }
+
+using FloatLanes = float __attribute__ ((vector_size (16)));
+using IntLanes = std::int32_t __attribute__ ((vector_size (16)));
 
 /** The frames of one pass of the block entries. */
 constexpr int stretch = 128;
@@ -147,6 +154,35 @@ void warmthTanhBaseline (double (&onMidpoint)[2][stretch], double (&onCurrent)[2
     warmthTanhBody (onMidpoint, onCurrent, inverseKw, length);
 }
 
+/** Non-finite samples of a run replaced by silence, in place (a loop the compiler runs four
+    samples at a time). */
+inline void cleanInputs (float* x, int length) noexcept
+{
+    for (int n = 0; n < length; ++n)
+        x[n] = x[n] - x[n] == 0.0f ? x[n] : 0.0f;
+}
+
+/** Both lanes rounded to float and made positive, in the first two lanes of a float vector. */
+inline FloatLanes magnitudesAsFloat (Double2 h) noexcept
+{
+    const FloatLanes rounded = _mm_cvtpd_ps (h);
+    return std::bit_cast<FloatLanes> (std::bit_cast<IntLanes> (rounded) & 0x7fffffff);
+}
+
+/** softKneeReduction with its parts chosen without a branch: the same operations on the
+    same values, so the same bits. */
+inline float busCompressorReduction (float overshootDb, float slope, float kneeWidthDb) noexcept
+{
+    if (kneeWidthDb <= 0.0f)
+        return slope * std::max (overshootDb, 0.0f);
+    const float half = kneeWidthDb * 0.5f;
+    const float into = overshootDb + half;
+    const float inKnee = slope * into * into / (2.0f * kneeWidthDb);
+    const float above = slope * overshootDb;
+    const float partly = overshootDb < half ? inKnee : above;
+    return overshootDb <= -half ? 0.0f : partly;
+}
+
 /** The bus compressor's gain and reduction for its detector's level e. Below the knee: no
     reduction, a gain of exactly 1. */
 inline float busCompressorGain (float e, float quietBound, float threshold, float slope, float knee, float& reduction) noexcept
@@ -155,7 +191,7 @@ inline float busCompressorGain (float e, float quietBound, float threshold, floa
     if (e <= quietBound)
         return 1.0f;
     reduction = softKneeReduction (levelDb (e) - threshold, slope, knee);
-    return std::pow (10.0f, -0.05f * reduction);
+    return powerOfTen (-0.05f * reduction);
 }
 } // namespace
 
@@ -322,8 +358,9 @@ DynamicsEngine::Wet DynamicsEngine::processBusCompressor (const float* p, bool c
 void DynamicsEngine::processBusCompressorBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
 {
     // The frame above in passes over stretches of frames: the side chain and detector, the
-    // one part that waits on the frame before; the gains, whose logarithms and powers then
-    // overlap; the output. The same operations on the same values, so the same bits.
+    // one part that waits on the frame before; the gains, whose logarithms then overlap and
+    // whose powers of ten go four at a time; the output. The same operations on the same
+    // values, so the same bits.
     const float* p = parameters.data();
     const float threshold = p[0], ratio = p[1], knee = p[5], mix = 0.01f * p[7];
     if (parametersChanged)
@@ -339,25 +376,46 @@ void DynamicsEngine::processBusCompressorBlock (float* left, float* right, int f
         float* const xL = left + start;
         float* const xR = right + start;
 
-        float& e = envelopes[0];
+        // The detector's state and coefficients in locals: the stores into the buffers could
+        // otherwise reach them, and every frame would wait on reading them back.
+        float e = envelopes[0];
+        const float attack = v.attack, release = v.release;
+        cleanInputs (xL, length);
+        cleanInputs (xR, length);
         SlotInRegisters sideChain (filters[12]);
         for (int n = 0; n < length; ++n)
         {
-            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
-            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
-            const Double2 h = throughFloat (sideChain.step (Double2 { static_cast<double> (xL[n]), static_cast<double> (xR[n]) }));
-            const float hL = static_cast<float> (h[0]), hR = static_cast<float> (h[1]);
-            if (hL - hL + (hR - hR) != 0.0f)
+            const FloatLanes h = magnitudesAsFloat (sideChain.step (Double2 { static_cast<double> (xL[n]), static_cast<double> (xR[n]) }));
+            if (h[0] - h[0] + (h[1] - h[1]) != 0.0f)
                 sideChain.clearIfNotFinite();
-            const float d = std::max (std::abs (hL), std::abs (hR));
-            detectorStep (e, d, e >= d ? v.release : v.attack);
+            const float d = std::max (h[0], h[1]);
+            detectorStep (e, d, e >= d ? release : attack);
             level[n] = e;
             restartIfNotFinite (e, 0.0f);
         }
+        envelopes[0] = e;
         sideChain.store (filters[12]);
 
+        // The gains. Quiet frames reduce nothing, a gain of exactly 1. The loud ones, gathered
+        // first, take the logarithm of their level and the knee's reduction (its three parts
+        // chosen without a branch), then the powers of ten, four at a time.
+        int loudAt[stretch];
+        int count = 0;
         for (int n = 0; n < length; ++n)
-            gain[n] = busCompressorGain (level[n], v.quietBound, threshold, slope, knee, reduction);
+        {
+            gain[n] = 1.0f;
+            loudAt[count] = n;
+            count += ! (level[n] <= v.quietBound);
+        }
+        float loud[stretch];
+        for (int i = 0; i < count; ++i)
+            loud[i] = busCompressorReduction (levelDb (level[loudAt[i]]) - threshold, slope, knee);
+        reduction = count > 0 && loudAt[count - 1] == length - 1 ? loud[count - 1] : 0.0f;
+        for (int i = 0; i < count; ++i)
+            loud[i] = -0.05f * loud[i];
+        powersOfTen (loud, loud, count);
+        for (int i = 0; i < count; ++i)
+            gain[loudAt[i]] = loud[i];
 
         const float outputGain = v.outputGain;
         for (int n = 0; n < length; ++n)
