@@ -7,6 +7,7 @@
 #include "FilterDesign.h"
 #include "GainComputer.h"
 #include "NonFinite.h"
+#include "PowerOfTen.h"
 #include "../WideVectors.h"
 #include "StereoSlot.h"
 
@@ -87,7 +88,7 @@ VYK_ALWAYS_INLINE void DynamicsEngine::threeBandSum (const float* p, const float
         if (! (level[b] <= v.belowKnee[b]))
         {
             reduction = softKneeReduction (levelDb (level[b]) - p[2 + b], v.slope, 6.0f);
-            gain = std::pow (10.0f, -0.05f * reduction);
+            gain = powerOfTen (-0.05f * reduction);
         }
         sumL += bandL[b] * gain;
         sumR += bandR[b] * gain;
@@ -110,8 +111,9 @@ void DynamicsEngine::processThreeBandBlock (float* left, float* right, int frame
 {
     // The frame above in two passes over stretches of frames: the crossovers and the
     // detectors, the chains from frame to frame; then the gains (a logarithm and a power
-    // each above the knee), whose library calls then overlap, the sums and the output. The
-    // same operations on the same values, so the same bits.
+    // each above the knee), whose logarithms then overlap and whose powers of ten go four at
+    // a time, the sums and the output. The same operations on the same values, so the same
+    // bits.
     const float* p = parameters.data();
     if (parametersChanged)
         takeThreeBandValues (p);
@@ -131,11 +133,38 @@ void DynamicsEngine::processThreeBandBlock (float* left, float* right, int frame
             xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
             threeBandSplit (xL[n], xR[n], bandL[n], bandR[n], level[n]);
         }
-        const float makeupGain = multibandValues.makeupGain;
+        // The gains as threeBandSum gives them: each band's reduction above its knee, and
+        // the powers of ten of those, four at a time; below the knee a gain of 1.
+        const auto& v = multibandValues;
+        float gain[3 * stretch], loud[3 * stretch];
+        int loudAt[3 * stretch];
+        int count = 0;
         for (int n = 0; n < length; ++n)
         {
-            float sumL, sumR;
-            threeBandSum (p, bandL[n], bandR[n], level[n], sumL, sumR, largest);
+            largest = 0.0f;
+            for (std::size_t b = 0; b < 3; ++b)
+            {
+                gain[3 * n + b] = 1.0f;
+                if (level[n][b] <= v.belowKnee[b])
+                    continue;
+                const float reduction = softKneeReduction (levelDb (level[n][b]) - p[2 + b], v.slope, 6.0f);
+                loud[count] = -0.05f * reduction;
+                loudAt[count++] = 3 * n + static_cast<int> (b);
+                largest = std::max (largest, reduction);
+            }
+        }
+        powersOfTen (loud, loud, count);
+        for (int i = 0; i < count; ++i)
+            gain[loudAt[i]] = loud[i];
+        const float makeupGain = v.makeupGain;
+        for (int n = 0; n < length; ++n)
+        {
+            float sumL = 0.0f, sumR = 0.0f;
+            for (int b = 0; b < 3; ++b)
+            {
+                sumL += bandL[n][b] * gain[3 * n + b];
+                sumR += bandR[n][b] * gain[3 * n + b];
+            }
             xL[n] = xL[n] + (sumL * makeupGain - xL[n]) * mix;
             xR[n] = xR[n] + (sumR * makeupGain - xR[n]) * mix;
         }

@@ -211,6 +211,20 @@ TEST (Compressors, ReportNoLatency)
     }
 }
 
+namespace
+{
+/** Samples whose bits differ; any two NaN count as the same (which of two NaN operands an
+    operation passes on, and so the sign of the NaN, is the compiler's choice of operand order). */
+std::size_t samplesDiffering (const std::vector<float>& a, const std::vector<float>& b)
+{
+    std::size_t differing = 0;
+    for (std::size_t n = 0; n < a.size(); ++n)
+        if (std::memcmp (&a[n], &b[n], sizeof (float)) != 0 && ! (std::isnan (a[n]) && std::isnan (b[n])))
+            ++differing;
+    return differing;
+}
+} // namespace
+
 TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
 {
     // The block entries run their frames as passes over stretches: the bus compressor (3) its
@@ -219,7 +233,7 @@ TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
     // variable-mu stage (4) its levels, targets, gain chain, gains, warmth and smoother; the
     // crusher (5) its detector, gains, tanh, and low-pass with the output; the three-band
     // compressor (10) its crossovers and detectors, then its gains and sums. Against the
-    // frame entry, bit for bit, through a square of 3.4e38 that overflows the filter and the
+    // frame entry, bit for bit (a NaN as any other NaN), through a square of 3.4e38 that overflows the filter and the
     // drive (their states then clear), samples that are not finite, and normal signal with
     // the settings changing between runs.
     const double rate = 44100.0;
@@ -262,8 +276,8 @@ TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
             ASSERT_EQ (byRuns.gainReductionDb(), byFrames.gainReductionDb()) << "product " << c.id << " run " << r;
             start += length;
         }
-        EXPECT_EQ (std::memcmp (runs.left.data(), frames.left.data(), 4 * in.size()), 0) << "product " << c.id;
-        EXPECT_EQ (std::memcmp (runs.right.data(), frames.right.data(), 4 * in.size()), 0) << "product " << c.id;
+        EXPECT_EQ (samplesDiffering (runs.left, frames.left), 0u) << "product " << c.id;
+        EXPECT_EQ (samplesDiffering (runs.right, frames.right), 0u) << "product " << c.id;
         EXPECT_TRUE (std::isfinite (runs.left.back()) && std::abs (runs.left.back()) < 2.0f) << "product " << c.id;
     }
 }
