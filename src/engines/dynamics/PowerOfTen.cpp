@@ -23,10 +23,12 @@ using Int4 = std::int32_t __attribute__ ((vector_size (16)));
     one would cost more than the powers themselves. Not inlined always: the wide form's
     instruction needs a caller compiled for AVX2, which the body becomes only once it is
     inlined into one; the compiler then inlines these as well. */
+#if VYK_HAS_WIDE_VECTORS
 struct WideSigns
 {
     VYK_WIDE_VECTORS static inline int of (Double4 v) noexcept { return _mm256_movemask_pd (v); }
 };
+#endif
 
 struct BaselineSigns
 {
@@ -85,10 +87,12 @@ VYK_ALWAYS_INLINE void powersOfTenBody (const float* y, float* out, int length) 
         out[n] = powerOfTen (y[n]);
 }
 
+#if VYK_HAS_WIDE_VECTORS
 VYK_WIDE_VECTORS void powersOfTenWide (const float* y, float* out, int length) noexcept
 {
     powersOfTenBody<WideSigns> (y, out, length);
 }
+#endif
 
 void powersOfTenBaseline (const float* y, float* out, int length) noexcept
 {
@@ -98,9 +102,13 @@ void powersOfTenBaseline (const float* y, float* out, int length) noexcept
 
 void powersOfTen (const float* y, float* out, int length) noexcept
 {
+#if VYK_HAS_WIDE_VECTORS
     if (wideVectors())
+    {
         powersOfTenWide (y, out, length);
-    else
-        powersOfTenBaseline (y, out, length);
+        return;
+    }
+#endif
+    powersOfTenBaseline (y, out, length);
 }
 } // namespace vyksuite
