@@ -20,19 +20,19 @@ using Int4 = std::int32_t __attribute__ ((vector_size (16)));
 
 /** The sign bits of four doubles and of four floats as the low four bits of an int: one
     instruction each (two for the doubles in the baseline), where moving the lanes out one by
-    one would cost more than the powers themselves. Not inlined always: the wide form's
-    instruction needs a caller compiled for AVX2, which the body becomes only once it is
-    inlined into one; the compiler then inlines these as well. */
+    one would cost more than the powers themselves. Not inlined always, and the doubles
+    taken by reference: the wide form's instruction needs a caller compiled for AVX2, which
+    the body becomes only once it is inlined into one; the compiler then inlines these too. */
 #if VYK_HAS_WIDE_VECTORS
 struct WideSigns
 {
-    VYK_WIDE_VECTORS static inline int of (Double4 v) noexcept { return _mm256_movemask_pd (v); }
+    VYK_WIDE_VECTORS static inline int of (const Double4& v) noexcept { return _mm256_movemask_pd (v); }
 };
 #endif
 
 struct BaselineSigns
 {
-    static inline int of (Double4 v) noexcept
+    static inline int of (const Double4& v) noexcept
     {
         return _mm_movemask_pd (Double2 { v[0], v[1] }) | (_mm_movemask_pd (Double2 { v[2], v[3] }) << 2);
     }
