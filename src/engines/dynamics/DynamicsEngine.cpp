@@ -192,7 +192,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 14: runFrames<&DynamicsEngine::processBassFoundation> (left, right, frames, changed); return;
         case 15: runFrames<&DynamicsEngine::processSixBands> (left, right, frames, changed); return;
         case 16: runFrames<&DynamicsEngine::processGraphicEqualiser> (left, right, frames, changed); return;
-        case 17: runFrames<&DynamicsEngine::processDynamicBells> (left, right, frames, changed); return;
+        case 17: processDynamicBellsBlock (left, right, frames, changed); return;
         case 18: runFrames<&DynamicsEngine::processMidSideShelves> (left, right, frames, changed); return;
         case 19: processLadderBlock (left, right, frames, changed); return;
         case 20: runFrames<&DynamicsEngine::processVowelFilter> (left, right, frames, changed); return;

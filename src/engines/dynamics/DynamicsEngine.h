@@ -139,6 +139,7 @@ private:
                        float& sumR, float& largest) const noexcept;
     void processThreeBandBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
     Wet processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept;
+    void processDynamicBellsBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
 
     // Equalisers (Equalisers.cpp).
     Wet processPassiveCurves (const float* p, bool changed, float xL, float xR) noexcept;

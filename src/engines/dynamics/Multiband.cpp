@@ -12,7 +12,9 @@
 #include "StereoSlot.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace vyksuite
 {
@@ -251,4 +253,156 @@ DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool ch
 
     return { yL, yR, 0.01f * mix, largestCut };
 }
+void DynamicsEngine::processDynamicBellsBlock (float* left, float* right, int frames, bool parametersChanged) noexcept
+{
+    // The frame above in two passes over stretches of frames. Within a frame each bell's
+    // design waits on its detector, its logarithm and its power, and the four bells on one
+    // another: a frame's chain was longer than the processor could look ahead. The detectors
+    // do not hear the bells, so a first pass runs the detectors and the designs of every
+    // frame, keeping each frame's coefficients; a second runs the bells alone. The detectors
+    // and the bells meet only where an overflow clears every filter; a stretch where anything
+    // overflows is run again frame by frame from a copy of its start.
+    const float* p = parameters.data();
+    const auto oneByOne = [this, p] (float* l, float* r, int count, bool changed) noexcept
+    {
+        Wet wet { 0.0f, 0.0f, 1.0f, 0.0f };
+        for (int n = 0; n < count; ++n)
+        {
+            const float xL = std::isfinite (l[n]) ? l[n] : 0.0f;
+            const float xR = std::isfinite (r[n]) ? r[n] : 0.0f;
+            wet = processDynamicBells (p, changed && n == 0, xL, xR);
+            l[n] = xL + (wet.left - xL) * wet.mix;
+            r[n] = xR + (wet.right - xR) * wet.mix;
+        }
+        if (count > 0)
+            reductionDb = wet.reduction > 0.0f ? wet.reduction : 0.0f;
+    };
+    if (parametersChanged)
+    {
+        // The first frame takes the new settings' designs, as the frame entry does.
+        oneByOne (left, right, 1, true);
+        ++left;
+        ++right;
+        --frames;
+    }
+    const auto& v = multibandValues;
+    const float threshold = p[6], mix = 0.01f * p[7];
+
+    constexpr int stretch = 32;
+    struct Coefficients
+    {
+        Double2 b0, b1, b2, a1, a2;
+    };
+    Coefficients designs[stretch][4];
+    float inputL[stretch], inputR[stretch];
+    for (int start = 0; start < frames; start += stretch)
+    {
+        const int length = std::min (stretch, frames - start);
+        float* const xL = left + start;
+        float* const xR = right + start;
+
+        const std::array<FilterSlot, 4> bellsBefore { filters[0], filters[1], filters[2], filters[3] };
+        const std::array<FilterSlot, 4> detectorsBefore { filters[12], filters[13], filters[14], filters[15] };
+        const std::array<float, 4> envelopesBefore { envelopes[0], envelopes[1], envelopes[2], envelopes[3] };
+        const std::array<float, 4> gainsBefore = bandGains;
+        std::memcpy (inputL, xL, sizeof (float) * static_cast<std::size_t> (length));
+        std::memcpy (inputR, xR, sizeof (float) * static_cast<std::size_t> (length));
+
+        // The detectors (their filters' states in registers) and the designs.
+        SlotInRegisters detectors[4] { SlotInRegisters (filters[12]), SlotInRegisters (filters[13]), SlotInRegisters (filters[14]),
+                                       SlotInRegisters (filters[15]) };
+        bool overflowed = false;
+        float largestCut = 0.0f;
+        for (int n = 0; n < length; ++n)
+        {
+            xL[n] = std::isfinite (xL[n]) ? xL[n] : 0.0f;
+            xR[n] = std::isfinite (xR[n]) ? xR[n] : 0.0f;
+            const Double2 dry { static_cast<double> (xL[n]), static_cast<double> (xR[n]) };
+            float overflow = 0.0f;
+            largestCut = 0.0f;
+            for (int b = 0; b < 4; ++b)
+            {
+                const auto i = static_cast<std::size_t> (b);
+                const Double2 band = detectors[i].step (dry);
+                const auto dL = static_cast<float> (band[0]), dR = static_cast<float> (band[1]);
+                overflow += (dL - dL) + (dR - dR);
+                const float d = std::max (std::abs (dL), std::abs (dR));
+                float& e = envelopes[i];
+                detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
+
+                float amount = 1.0f;
+                if (e <= v.belowThreshold)
+                    amount = 0.0f;
+                else if (! (e >= v.fullRange))
+                    amount = std::clamp ((levelDb (e) - threshold) / 18.0f, 0.0f, 1.0f);
+                const float bellDb = amount * p[b];
+                bandGains[i] = bellDb;
+                restartIfNotFinite (e, 0.0f);
+
+                auto& bell = filters[i];
+                if (bellDb != bell.left.gainDb)
+                {
+                    updatePeakGain (bell.left, bellDb, v.bellSineCosine[i]);
+                    copyDesign (bell.right, bell.left);
+                }
+                designs[n][b] = { Double2 { bell.left.b0, bell.right.b0 }, Double2 { bell.left.b1, bell.right.b1 }, Double2 { bell.left.b2, bell.right.b2 },
+                                  Double2 { bell.left.a1, bell.right.a1 }, Double2 { bell.left.a2, bell.right.a2 } };
+                largestCut = std::max (largestCut, -bellDb);
+            }
+            overflowed |= overflow != 0.0f;
+        }
+        for (std::size_t b = 0; b < 4; ++b)
+            detectors[b].store (filters[12 + b]);
+
+        // The bells, in series, with each frame's designs: runSlotPair's arithmetic.
+        Double2 z1[4], z2[4];
+        for (std::size_t b = 0; b < 4; ++b)
+        {
+            z1[b] = Double2 { filters[b].left.z1, filters[b].right.z1 };
+            z2[b] = Double2 { filters[b].left.z2, filters[b].right.z2 };
+        }
+        for (int n = 0; n < length && ! overflowed; ++n)
+        {
+            Double2 y { static_cast<double> (xL[n]), static_cast<double> (xR[n]) };
+            for (std::size_t b = 0; b < 4; ++b)
+            {
+                const Coefficients& c = designs[n][b];
+                const Double2 out = c.b0 * y + z1[b];
+                z1[b] = flushTinyPair (c.b1 * y - c.a1 * out + z2[b]);
+                z2[b] = flushTinyPair (c.b2 * y - c.a2 * out);
+                y = throughFloat (out);
+            }
+            const auto yL = static_cast<float> (y[0]), yR = static_cast<float> (y[1]);
+            overflowed = (yL - yL) + (yR - yR) != 0.0f;
+            xL[n] = xL[n] + (yL - xL[n]) * mix;
+            xR[n] = xR[n] + (yR - xR[n]) * mix;
+        }
+
+        if (overflowed)
+        {
+            // Frame by frame from the stretch's start, where the overflow clears the filters
+            // as it should.
+            for (std::size_t b = 0; b < 4; ++b)
+            {
+                filters[b] = bellsBefore[b];
+                filters[12 + b] = detectorsBefore[b];
+                envelopes[b] = envelopesBefore[b];
+            }
+            bandGains = gainsBefore;
+            std::memcpy (xL, inputL, sizeof (float) * static_cast<std::size_t> (length));
+            std::memcpy (xR, inputR, sizeof (float) * static_cast<std::size_t> (length));
+            oneByOne (xL, xR, length, false);
+            continue;
+        }
+        for (std::size_t b = 0; b < 4; ++b)
+        {
+            filters[b].left.z1 = z1[b][0];
+            filters[b].right.z1 = z1[b][1];
+            filters[b].left.z2 = z2[b][0];
+            filters[b].right.z2 = z2[b][1];
+        }
+        reductionDb = largestCut > 0.0f ? largestCut : 0.0f;
+    }
+}
+
 } // namespace vyksuite

@@ -232,7 +232,9 @@ TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
     // output; the feedback compressor (2) its loop, then the iron and the output; the
     // variable-mu stage (4) its levels, targets, gain chain, gains, warmth and smoother; the
     // crusher (5) its detector, gains, tanh, and low-pass with the output; the three-band
-    // compressor (10) its crossovers and detectors, then its gains and sums. Against the
+    // compressor (10) its crossovers and detectors, then its gains and sums; the dynamic
+    // bells (17) their detectors and designs, then the bells, a stretch with an overflow
+    // again frame by frame from its start. Against the
     // frame entry, bit for bit (a NaN as any other NaN), through a square of 3.4e38 that overflows the filter and the
     // drive (their states then clear), samples that are not finite, and normal signal with
     // the settings changing between runs.
@@ -254,6 +256,7 @@ TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
         { 4, { { 0, 18.0f }, { 1, -30.0f }, { 3, 6.0f }, { 5, 1.0f }, { 7, 60.0f } } },  // driven, low threshold, balance, warmth, mix
         { 5, { { 0, 100.0f }, { 4, 2000.0f }, { 5, 12.0f }, { 3, 70.0f } } },  // full crush, dark low-pass, output up, part blend
         { 10, { { 0, 300.0f }, { 2, -40.0f }, { 3, -40.0f }, { 4, -40.0f }, { 5, 8.0f }, { 6, 12.0f }, { 7, 70.0f } } },  // every band deep in
+        { 17, { { 0, 18.0f }, { 1, -18.0f }, { 3, 12.0f }, { 4, 0.5f }, { 5, 5.0f }, { 6, -60.0f }, { 7, 60.0f } } },  // boosts and cuts, low and narrow, part mix
     };
     for (const auto& c : cases)
     {
