@@ -138,6 +138,7 @@ private:
     void threeBandSum (const float* p, const float (&bandL)[3], const float (&bandR)[3], const float (&level)[3], float& sumL,
                        float& sumR, float& largest) const noexcept;
     void processThreeBandBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
+    float bellGainDb (const float* p, std::size_t band, Double2 detectorOutput, float& overflow) noexcept;
     Wet processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept;
     void processDynamicBellsBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
 

@@ -174,6 +174,27 @@ void DynamicsEngine::processThreeBandBlock (float* left, float* right, int frame
     reductionDb = largest > 0.0f ? largest : 0.0f;
 }
 
+VYK_ALWAYS_INLINE float DynamicsEngine::bellGainDb (const float* p, std::size_t i, Double2 band, float& overflow) noexcept
+{
+    const auto& v = multibandValues;
+    const auto dL = static_cast<float> (band[0]), dR = static_cast<float> (band[1]);
+    overflow += (dL - dL) + (dR - dR);
+    const float d = std::max (std::abs (dL), std::abs (dR));
+    float& e = envelopes[i];
+    detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
+
+    // From the threshold up to 18 dB above it the bell moves to its full range.
+    float amount = 1.0f;
+    if (e <= v.belowThreshold)
+        amount = 0.0f;
+    else if (! (e >= v.fullRange))
+        amount = std::clamp ((levelDb (e) - p[6]) / 18.0f, 0.0f, 1.0f);
+    const float bellDb = amount * p[i];
+    bandGains[i] = bellDb;
+    restartIfNotFinite (e, 0.0f);
+    return bellDb;
+}
+
 DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool changed, float xL, float xR) noexcept
 {
     const float scale = p[4], q = p[5], threshold = p[6], mix = p[7];
@@ -206,22 +227,7 @@ DynamicsEngine::Wet DynamicsEngine::processDynamicBells (const float* p, bool ch
         const auto i = static_cast<std::size_t> (b);
 
         // The detectors hear the dry input, so one bell's cut does not change the next.
-        const Double2 band = runSlotPair (filters[12 + i], dry);
-        const auto dL = static_cast<float> (band[0]), dR = static_cast<float> (band[1]);
-        overflow += (dL - dL) + (dR - dR);
-        const float d = std::max (std::abs (dL), std::abs (dR));
-        float& e = envelopes[i];
-        detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
-
-        // From the threshold up to 18 dB above it the bell moves to its full range.
-        float amount = 1.0f;
-        if (e <= v.belowThreshold)
-            amount = 0.0f;
-        else if (! (e >= v.fullRange))
-            amount = std::clamp ((levelDb (e) - threshold) / 18.0f, 0.0f, 1.0f);
-        const float bellDb = amount * p[b];
-        bandGains[i] = bellDb;
-        restartIfNotFinite (e, 0.0f);
+        const float bellDb = bellGainDb (p, i, runSlotPair (filters[12 + i], dry), overflow);
 
         // The bells follow their moving gains; frequency and q only change with the
         // parameters, so the sine and cosine of the design are kept.
@@ -286,7 +292,7 @@ void DynamicsEngine::processDynamicBellsBlock (float* left, float* right, int fr
         --frames;
     }
     const auto& v = multibandValues;
-    const float threshold = p[6], mix = 0.01f * p[7];
+    const float mix = 0.01f * p[7];
 
     constexpr int stretch = 32;
     struct Coefficients
@@ -323,21 +329,7 @@ void DynamicsEngine::processDynamicBellsBlock (float* left, float* right, int fr
             for (int b = 0; b < 4; ++b)
             {
                 const auto i = static_cast<std::size_t> (b);
-                const Double2 band = detectors[i].step (dry);
-                const auto dL = static_cast<float> (band[0]), dR = static_cast<float> (band[1]);
-                overflow += (dL - dL) + (dR - dR);
-                const float d = std::max (std::abs (dL), std::abs (dR));
-                float& e = envelopes[i];
-                detectorStep (e, d, d > e ? v.rise[0] : v.fall[0]);
-
-                float amount = 1.0f;
-                if (e <= v.belowThreshold)
-                    amount = 0.0f;
-                else if (! (e >= v.fullRange))
-                    amount = std::clamp ((levelDb (e) - threshold) / 18.0f, 0.0f, 1.0f);
-                const float bellDb = amount * p[b];
-                bandGains[i] = bellDb;
-                restartIfNotFinite (e, 0.0f);
+                const float bellDb = bellGainDb (p, i, detectors[i].step (dry), overflow);
 
                 auto& bell = filters[i];
                 if (bellDb != bell.left.gainDb)
