@@ -195,7 +195,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int frames, const 
         case 17: processDynamicBellsBlock (left, right, frames, changed); return;
         case 18: runFrames<&DynamicsEngine::processMidSideShelves> (left, right, frames, changed); return;
         case 19: processLadderBlock (left, right, frames, changed); return;
-        case 20: runFrames<&DynamicsEngine::processVowelFilter> (left, right, frames, changed); return;
+        case 20: processVowelFilterBlock (left, right, frames, changed); return;
         default:
             // The products without an algorithm.
             for (int n = 0; n < frames; ++n)

@@ -155,6 +155,7 @@ private:
     Wet processLadder (const float* p, bool changed, float xL, float xR) noexcept;
     void processLadderBlock (float* left, float* right, int frames, bool changed) noexcept;
     Wet processVowelFilter (const float* p, bool changed, float xL, float xR) noexcept;
+    void processVowelFilterBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
 
     /** Designs both sections of a slot alike (the right one copies the left's design). */
     void designSlot (int slot, FilterType type, double frequency, double q, double gainDb) noexcept;

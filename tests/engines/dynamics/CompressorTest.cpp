@@ -234,7 +234,8 @@ TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
     // crusher (5) its detector, gains, tanh, and low-pass with the output; the three-band
     // compressor (10) its crossovers and detectors, then its gains and sums; the dynamic
     // bells (17) their detectors and designs, then the bells, a stretch with an overflow
-    // again frame by frame from its start. Against the
+    // again frame by frame from its start; the vowel filter (20) its LFO and designs, then
+    // its resonators. Against the
     // frame entry, bit for bit (a NaN as any other NaN), through a square of 3.4e38 that overflows the filter and the
     // drive (their states then clear), samples that are not finite, and normal signal with
     // the settings changing between runs.
@@ -257,6 +258,7 @@ TEST (Compressors, RunsGiveTheBitsOfTheFrameEntryThroughOverflowAndBack)
         { 5, { { 0, 100.0f }, { 4, 2000.0f }, { 5, 12.0f }, { 3, 70.0f } } },  // full crush, dark low-pass, output up, part blend
         { 10, { { 0, 300.0f }, { 2, -40.0f }, { 3, -40.0f }, { 4, -40.0f }, { 5, 8.0f }, { 6, 12.0f }, { 7, 70.0f } } },  // every band deep in
         { 17, { { 0, 18.0f }, { 1, -18.0f }, { 3, 12.0f }, { 4, 0.5f }, { 5, 5.0f }, { 6, -60.0f }, { 7, 60.0f } } },  // boosts and cuts, low and narrow, part mix
+        { 20, { { 0, 3.5f }, { 2, 8.0f }, { 3, 1.0f }, { 4, 15.0f }, { 5, 12.0f }, { 7, 50.0f } } },  // fast deep LFO, sharp resonators, transposed, part mix
     };
     for (const auto& c : cases)
     {
