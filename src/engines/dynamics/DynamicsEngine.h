@@ -154,6 +154,7 @@ private:
     // Ladder and formant filters (LadderFilter.cpp, FormantFilter.cpp).
     Wet processLadder (const float* p, bool changed, float xL, float xR) noexcept;
     void processLadderBlock (float* left, float* right, int frames, bool changed) noexcept;
+    void designVowelResonators (const float* p) noexcept;
     Wet processVowelFilter (const float* p, bool changed, float xL, float xR) noexcept;
     void processVowelFilterBlock (float* left, float* right, int frames, bool parametersChanged) noexcept;
 

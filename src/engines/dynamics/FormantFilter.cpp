@@ -5,6 +5,7 @@
 #include "FilterDesign.h"
 #include "GainComputer.h"
 #include "StereoSlot.h"
+#include "../WideVectors.h"
 
 #include <algorithm>
 #include <bit>
@@ -40,16 +41,9 @@ const LogFormantTable logFormants;
 constexpr double twoPi = 6.283185307179586;
 } // namespace
 
-DynamicsEngine::Wet DynamicsEngine::processVowelFilter (const float* p, bool changed, float xL, float xR) noexcept
+VYK_ALWAYS_INLINE void DynamicsEngine::designVowelResonators (const float* p) noexcept
 {
-    const float vowel = p[0], morph = p[1], depth = p[3], resonance = p[4], mix = p[7];
-    auto& v = filterValues;
-    if (changed)
-    {
-        v.shiftRatio = std::pow (2.0f, p[5] / 12.0f);
-        v.phaseStep = twoPi * static_cast<double> (p[2]) / sampleRate;
-        v.outputGain = dbToGain (p[6]);
-    }
+    const float vowel = p[0], morph = p[1], depth = p[3], resonance = p[4];
 
     // The position, held to the table at either end.
     const float position = (vowel + morph) + static_cast<float> (std::sin (lfoPhase)) * depth;
@@ -65,19 +59,35 @@ DynamicsEngine::Wet DynamicsEngine::processVowelFilter (const float* p, bool cha
         j = std::min (i + 1, 4);
         fraction = position - static_cast<float> (i);
     }
+    for (std::size_t n = 0; n < 3; ++n)
+    {
+        const float logFrequency = (1.0f - fraction) * logFormants.values[i][n] + fraction * logFormants.values[j][n];
+        const float frequency = std::exp (logFrequency) * filterValues.shiftRatio;
+        auto& resonator = filters[n];
+        updateBandPass (resonator.left, frequency, resonance, sampleRate);
+        copyDesign (resonator.right, resonator.left);
+    }
+}
+
+DynamicsEngine::Wet DynamicsEngine::processVowelFilter (const float* p, bool changed, float xL, float xR) noexcept
+{
+    const float mix = p[7];
+    auto& v = filterValues;
+    if (changed)
+    {
+        v.shiftRatio = std::pow (2.0f, p[5] / 12.0f);
+        v.phaseStep = twoPi * static_cast<double> (p[2]) / sampleRate;
+        v.outputGain = dbToGain (p[6]);
+    }
+
+    designVowelResonators (p);
 
     // The resonators are in parallel: each hears the dry input.
     const Double2 dry { static_cast<double> (xL), static_cast<double> (xR) };
     float sumL = 0.0f, sumR = 0.0f;
     for (std::size_t n = 0; n < 3; ++n)
     {
-        const float logFrequency = (1.0f - fraction) * logFormants.values[i][n] + fraction * logFormants.values[j][n];
-        const float frequency = std::exp (logFrequency) * v.shiftRatio;
-        auto& resonator = filters[n];
-        updateBandPass (resonator.left, frequency, resonance, sampleRate);
-        copyDesign (resonator.right, resonator.left);
-
-        const Double2 y = runSlotPair (resonator, dry);
+        const Double2 y = runSlotPair (filters[n], dry);
         sumL += formantWeights[n] * static_cast<float> (y[0]);
         sumR += formantWeights[n] * static_cast<float> (y[1]);
     }
@@ -117,7 +127,7 @@ void DynamicsEngine::processVowelFilterBlock (float* left, float* right, int fra
         *right++ = xR + (wet.right - xR) * wet.mix;
         --frames;
     }
-    const float vowel = p[0], morph = p[1], depth = p[3], resonance = p[4], mix = 0.01f * p[7];
+    const float mix = 0.01f * p[7];
     const auto& v = filterValues;
 
     constexpr int stretch = 32;
@@ -134,26 +144,10 @@ void DynamicsEngine::processVowelFilterBlock (float* left, float* right, int fra
 
         for (int t = 0; t < length; ++t)
         {
-            const float position = (vowel + morph) + static_cast<float> (std::sin (lfoPhase)) * depth;
-            int i = 0, j = 0;
-            float fraction = 0.0f;
-            if (position > 4.0f)
-            {
-                i = j = 4;
-            }
-            else if (! (position < 0.0f))
-            {
-                i = static_cast<int> (position);
-                j = std::min (i + 1, 4);
-                fraction = position - static_cast<float> (i);
-            }
+            designVowelResonators (p);
             for (std::size_t n = 0; n < 3; ++n)
             {
-                const float logFrequency = (1.0f - fraction) * logFormants.values[i][n] + fraction * logFormants.values[j][n];
-                const float frequency = std::exp (logFrequency) * v.shiftRatio;
-                auto& resonator = filters[n];
-                updateBandPass (resonator.left, frequency, resonance, sampleRate);
-                copyDesign (resonator.right, resonator.left);
+                const auto& resonator = filters[n];
                 designs[t][n] = { Double2 { resonator.left.b0, resonator.right.b0 }, Double2 { resonator.left.b1, resonator.right.b1 },
                                   Double2 { resonator.left.b2, resonator.right.b2 }, Double2 { resonator.left.a1, resonator.right.a1 },
                                   Double2 { resonator.left.a2, resonator.right.a2 } };
